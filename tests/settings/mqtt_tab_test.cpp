@@ -17,7 +17,8 @@ namespace {
 TEST(MqttTab, ShowsTheFilesSettingsAndSavesThemKeepingTheRestOfTheFile) {
     TempDir dir;
     const std::string ini = dir.File("BaseSetpoint.ini");
-    std::ofstream(ini) << "[UI]\r\nLanguage=en\r\n[MQTT]\r\nEnabled=1\r\nUrl=mqtt://b\r\nPassword=pw\r\n";
+    std::ofstream(ini)
+        << "[UI]\r\nLanguage=en\r\n[MQTT]\r\nEnabled=1\r\nUrl=mqtt://b\r\nPassword=pw\r\n";
     TMqttTab tab(ini);
     EXPECT_TRUE(tab.CBMqttEnabled->isChecked());
     EXPECT_EQ(tab.EMqttUrl->text(), "mqtt://b");
@@ -46,7 +47,8 @@ TEST(MqttTab, AnUnusableUrlIsNotSavedAndSaysWhy) {
     tab.EMqttUrl->setText("mqtt://user:secret@broker");
     tab.BBMqttSaveClick();
     EXPECT_FALSE(FileExists(ini));
-    EXPECT_TRUE(tab.LMqttState->text().contains("password in the broker URL")) << tab.LMqttState->text().toStdString();
+    EXPECT_TRUE(tab.LMqttState->text().contains("password in the broker URL"))
+        << tab.LMqttState->text().toStdString();
     // Off, the URL may wait.
     tab.CBMqttEnabled->setChecked(false);
     tab.EMqttUrl->setText("");
