@@ -3,6 +3,6 @@
 # month takes.
 if(NOT QVR_CORE_ONLY)
   add_executable(viewer_bench ${CMAKE_CURRENT_LIST_DIR}/viewer_bench.cpp)
-  target_link_libraries(viewer_bench PRIVATE qvr_monitor_ui benchmark::benchmark)
+  target_link_libraries(viewer_bench PRIVATE qvr_viewer_ui benchmark::benchmark)
   target_include_directories(viewer_bench PRIVATE ${PROJECT_SOURCE_DIR})
 endif()
