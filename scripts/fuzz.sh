@@ -36,8 +36,11 @@ if [ ${#targets[@]} -eq 0 ]; then
            cp932_fuzz number_text_fuzz control_commands_fuzz command_line_fuzz record_reader_fuzz)
 fi
 
+# QVR_FUZZ_NO_BUILD=1 with QVR_FUZZ_BIN=DIR runs targets built elsewhere (the
+# address sanitizer tree of scripts/sanitize.sh builds them beside its suites).
 if [ -z "${QVR_FUZZ_NO_BUILD:-}" ]; then
-  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVR_FUZZ=ON >/dev/null
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVR_FUZZ=ON \
+    -DQVR_CORE_ONLY=ON -DQVR_BUILD_TESTS=OFF -DQVR_BUILD_BENCH=OFF >/dev/null
   cmake --build build-fuzz --target fuzz_targets -j "$(nproc)"
 fi
 bin=${QVR_FUZZ_BIN:-build-fuzz/fuzz}

@@ -3,16 +3,18 @@
 # check, the sanitizer runs of the threaded parts, a short run of every fuzz
 # target, and the Debian package: built, checked, installed, run and removed.
 #
-# After the program's own build, four lanes run side by side, so that one
+# After installing, four lanes run side by side from the start, so that one
 # lane's tests, which mostly wait on lines and timers, overlap another's
 # compiling:
-#   suites   ctest of the build, then the package (scripts/package.sh,
-#            scripts/package-test.sh)
-#   windows  scripts/windows-check.sh (mingw-w64 build, suites under Wine)
-#   thread   scripts/sanitize.sh thread, then the fuzz targets (scripts/fuzz.sh)
-#   address  scripts/sanitize.sh address
+#   main     the program's build, its ctest, then the package
+#            (scripts/package.sh, scripts/package-test.sh)
+#   windows  the mingw-w64 build; once the main build has made the native
+#            simulator, the suites under Wine (scripts/windows-check.sh)
+#   thread   scripts/sanitize.sh thread
+#   address  scripts/sanitize.sh address (clang; the same tree builds the fuzz
+#            targets), then every fuzz target from its corpus (scripts/fuzz.sh)
 # Each lane writes test-logs/<lane>.log; a lane that fails has its log shown.
-# Every step's time is printed, and the whole again at the end.
+# Every step's wall and processor time is printed, and the whole again at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -29,12 +31,10 @@ step() {
   echo "test: $name took $((SECONDS - s)) s"
 }
 
-scripts/install.sh
-# The program, its tests and benchmarks, optimised without debugging
-# information: the tests run the optimised code, and a third of the compiling
-# (the debugging information of every test) is spared.
-step build scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+step install scripts/install.sh
 
+# Runs commands one after another in a lane of its own, each with its time;
+# the lane ends at the first that fails, and prints its processor time.
 lane() {
   local name=$1
   shift
@@ -47,27 +47,41 @@ lane() {
       bash -c "set -euo pipefail; $cmd" || { echo "== FAILED after $((SECONDS - s)) s: $cmd"; exit 1; }
       echo "== $cmd took $((SECONDS - c)) s"
     done
-    echo "== lane $name took $((SECONDS - s)) s"
+    echo "== lane $name took $((SECONDS - s)) s, processor time of its commands: $(times | tail -1)"
   ) >"$logs/$name.log" 2>&1
 }
 
+# The tests wait on lines and timers much more than they compute, so more run
+# at once than there are processors.
+jobs=$(($(nproc) * 2))
+export QVR_CTEST_JOBS=$jobs
+
+# The program, its tests and benchmarks, optimised without debugging
+# information (the suites' own code is compiled without optimising, see
+# cmake/QvrTesting.cmake). main.built tells the Windows lane that the native
+# simulator is there; main.failed that it never will be.
+declare -A pids
+lane main "scripts/build.sh build -DCMAKE_BUILD_TYPE=Release '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG' || { touch $logs/main.failed; exit 1; }" \
+  "touch $logs/main.built" \
+  "ctest --test-dir build --output-on-failure -j $jobs --timeout 600" \
+  'scripts/package-test.sh "$(scripts/package.sh build)"' &
+pids[main]=$!
+lane windows "scripts/windows-check.sh --build-only" \
+  "while [ ! -e $logs/main.built ]; do [ ! -e $logs/main.failed ] || exit 1; sleep 2; done" \
+  "scripts/windows-check.sh" &
+pids[windows]=$!
+lane thread "scripts/sanitize.sh thread" &
+pids[thread]=$!
 # Every fuzz target from its corpus, 12 s each, two at a time (about a minute
 # in all); any finding fails the run. scripts/fuzz.sh -t SECONDS runs them longer.
-declare -A pids
-lane suites "ctest --test-dir build --output-on-failure -j $(nproc) --timeout 600" \
-  'scripts/package-test.sh "$(scripts/package.sh build)"' &
-pids[suites]=$!
-lane windows "scripts/windows-check.sh" &
-pids[windows]=$!
-lane thread "scripts/sanitize.sh thread" "scripts/fuzz.sh -t 12 -j 2 -o build-fuzz/test-run" &
-pids[thread]=$!
-lane address "scripts/sanitize.sh address" &
+lane address "scripts/sanitize.sh address" \
+  "QVR_FUZZ_NO_BUILD=1 QVR_FUZZ_BIN=build-asan/fuzz scripts/fuzz.sh -t 12 -j 2 -o build-asan/fuzz-run" &
 pids[address]=$!
 
 failed=()
-for name in suites windows thread address; do
+for name in main windows thread address; do
   if wait "${pids[$name]}"; then
-    grep -E '^== .* took [0-9]+ s$' "$logs/$name.log" | sed "s/^== /test: $name: /"
+    grep -E '^== .* took [0-9]+ s' "$logs/$name.log" | sed "s/^== /test: $name: /"
   else
     failed+=("$name")
     echo "test: lane $name FAILED; its log ($logs/$name.log) follows" >&2

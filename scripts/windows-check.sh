@@ -7,6 +7,9 @@
 # Exits non-zero when the build fails, a suite fails, or Wine is installed but
 # cannot run the programs. Without Wine it builds, says so and exits 0.
 #
+# With --build-only it builds and stops (scripts/test.sh builds while the
+# native build runs, and runs the suites once the native simulator is there).
+#
 # QVR_WINDOWS_BUILD  cross build folder (default build-windows)
 # QVR_WINE           Wine loader (default /usr/lib/wine/wine64)
 # QVR_WINEPREFIX     Wine prefix (default build-windows/wineprefix)
@@ -46,6 +49,7 @@ cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1 || {
 }
 mapfile -t suites < "$build/core-suites.txt"
 say "built ${#suites[@]} core suites for Windows in $((SECONDS - started)) s"
+[[ "${1:-}" == --build-only ]] && exit 0
 
 if [[ ! -x "$wine" ]]; then
     say "Wine is not installed ($wine), so the suites were built but not run (skipped)"

@@ -207,7 +207,7 @@ public:
     }
     // Sends the signal and waits up to `within` for the exit; the exit code,
     // or -1 (killed by a signal) or -2 (still running).
-    int Stop(int signal = SIGTERM, std::chrono::milliseconds within = std::chrono::seconds(5)) {
+    int Stop(int signal = SIGTERM, std::chrono::milliseconds within = std::chrono::seconds(20)) {
         ::kill(pid_, signal);
         return WaitExit(within);
     }

@@ -11,6 +11,7 @@
 #include "logger/mqtt_messages.h"
 #include "sim/simulated_sensor.h"
 
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -96,11 +97,18 @@ public:
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
     ~NotifySocket() { ::close(fd_); }
-    // What arrives within `within`, datagrams joined by newlines.
-    std::string Read(std::chrono::milliseconds within) {
+    // What arrives until every one of `words` has, or `within` passes,
+    // datagrams joined by newlines. The deadline is generous: a sanitized
+    // logger on a loaded machine takes seconds to start.
+    std::string ReadUntil(const std::vector<std::string>& words, std::chrono::milliseconds within) {
         std::string all;
+        const auto seen = [&] {
+            for (const auto& w : words)
+                if (all.find(w) == std::string::npos) return false;
+            return true;
+        };
         const auto end = std::chrono::steady_clock::now() + within;
-        while (std::chrono::steady_clock::now() < end) {
+        while (!seen() && std::chrono::steady_clock::now() < end) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
             char buffer[512];
@@ -123,7 +131,7 @@ TEST_F(LoggerRun, ReportsReadyRecordsReconnectsAfterAHangUpAndWritesTheMinuteOnS
     LoggerProcess logger(dir.File("logger.log"));
     ASSERT_TRUE(logger.Start({"--port", link, "--data", data, "--seconds"},
                              {"NOTIFY_SOCKET=" + notify.Path(), "WATCHDOG_USEC=2000000"}));
-    const std::string notes = notify.Read(3s);
+    const std::string notes = notify.ReadUntil({"READY=1", "WATCHDOG=1"}, 30s);
     EXPECT_NE(notes.find("READY=1"), std::string::npos) << notes;
     EXPECT_NE(notes.find("WATCHDOG=1"), std::string::npos) << notes;
     ASSERT_TRUE(logger.WaitLog("receiving")) << logger.Log();
@@ -137,6 +145,16 @@ TEST_F(LoggerRun, ReportsReadyRecordsReconnectsAfterAHangUpAndWritesTheMinuteOnS
         << logger.Log();
     ASSERT_TRUE(WaitUntil([&] { return Rows(data, ".csv").size() >= before + 2; }, 15s));
 
+    // Away from a minute's boundary, so that the only new minute row is the
+    // one SIGTERM writes.
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            return local.tm_sec >= 10 && local.tm_sec <= 45;
+        },
+        60s));
     const std::size_t minuteRows = Rows(data, ".RCD").size();
     EXPECT_EQ(logger.Stop(SIGTERM), 0) << logger.Log();
     const auto rows = Rows(data, ".RCD");

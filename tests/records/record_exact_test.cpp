@@ -9,6 +9,7 @@
 #include "records/record_lines.h"
 #include "records/record_reader.h"
 #include "tests/base/temp_dir.h"
+#include "tests/records/record_test_data.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -16,14 +17,10 @@
 namespace qvr {
 namespace {
 
-TDateTime At(int day, int h, int n, int s = 0) {
-    return EncodeDateTime({2024, 5, day, h, n, s, 0});
-}
+using test::Bytes;
 
-std::string Bytes(const std::vector<std::string>& lines) {
-    test::TempDir dir;
-    WriteTextLines(dir.File("f"), lines);
-    return ReadFileBytes(dir.File("f"));
+TDateTime OnDay(int day, int h, int n, int s = 0) {
+    return EncodeDateTime({2024, 5, day, h, n, s, 0});
 }
 
 // Same rows, kinds, times, channels, values and cell texts.
@@ -92,17 +89,17 @@ TEST(RecordExact, EveryFileTheProgramWritesReadsBackAsItWas) {
         SetChannelValue(min, c, -i / 3.0);
     }
     std::vector<std::string> minute = MinuteHeaderPair(RecordLayout::Basic);
-    minute.push_back(MinuteDataRow(RecordLayout::Basic, At(29, 9, 0), avg, max, min));
+    minute.push_back(MinuteDataRow(RecordLayout::Basic, OnDay(29, 9, 0), avg, max, min));
     for (const auto& line : MinuteHeaderPair(RecordLayout::Full))
         minute.push_back(line);
-    minute.push_back(MinuteDataRow(RecordLayout::Full, At(29, 9, 1), avg, max, min));
-    minute.push_back(MinuteDataRow(RecordLayout::Extended, At(29, 9, 2), min, avg, max));
+    minute.push_back(MinuteDataRow(RecordLayout::Full, OnDay(29, 9, 1), avg, max, min));
+    minute.push_back(MinuteDataRow(RecordLayout::Extended, OnDay(29, 9, 2), min, avg, max));
     std::vector<std::string> second{SecondHeaderLine()};
     TSampleRec s;
     for (int i = 0; i < 5; ++i) {
         s.WindSpeed = 0.0125f * static_cast<float>(i);
         s.AirTemp = 20.35f - static_cast<float>(i);
-        second.push_back(SecondDataRow(At(28, 23, 59, 55 + i), s));
+        second.push_back(SecondDataRow(OnDay(28, 23, 59, 55 + i), s));
     }
 
     const RecordData m = ReadRecordBytes(Bytes(minute));

@@ -7,6 +7,7 @@
 #include "records/record_reader.h"
 #include "records/record_view.h"
 #include "tests/base/temp_dir.h"
+#include "tests/records/record_test_data.h"
 
 #include <cmath>
 #include <filesystem>
@@ -16,9 +17,7 @@
 namespace qvr {
 namespace {
 
-TDateTime Day29() {
-    return EncodeDateTime({2024, 5, 29, 0, 0, 0, 0});
-}
+using test::Day29;
 
 // A second file of `rows` rows from midnight.
 std::vector<std::string> SecondLines(int rows, double wind = 1.5) {

@@ -6,6 +6,7 @@
 #include "records/record_channels.h"
 #include "records/record_lines.h"
 #include "records/record_view.h"
+#include "tests/records/record_test_data.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,11 +25,8 @@
 namespace qvr {
 namespace {
 
-// A function, not a constant: the calendar's own constants are not set up
-// before main.
-TDateTime Day29() {
-    return EncodeDateTime({2024, 5, 29, 0, 0, 0, 0});
-}
+using test::Bytes;
+using test::Day29;
 
 TDateTime At(int h, int n, int s = 0) {
     return Day29() + (h * 3600 + n * 60 + s) / 86400.0;
@@ -40,12 +38,6 @@ TSampleRec Sample(double base) {
     for (const RecordChannel& c : RecordChannels)
         SetChannelValue(s, c, base + (&c - RecordChannels.data()));
     return s;
-}
-
-std::string Bytes(const std::vector<std::string>& lines) {
-    test::TempDir dir;
-    WriteTextLines(dir.File("f"), lines);
-    return ReadFileBytes(dir.File("f"));
 }
 
 // Lines as the recorder writes them, with rows in the layout given.

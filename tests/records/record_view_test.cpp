@@ -1,4 +1,5 @@
 #include "records/record_view.h"
+#include "tests/records/record_test_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +9,7 @@
 namespace qvr {
 namespace {
 
-// A function, not a constant: the calendar's own constants are not set up
-// before main.
-TDateTime Day29() {
-    return EncodeDateTime({2024, 5, 29, 0, 0, 0, 0});
-}
+using test::Day29;
 
 // Second rows at the given seconds of the day, wind speed from `wind`.
 RecordData SecondRows(const std::vector<int>& seconds, const std::vector<float>& wind) {

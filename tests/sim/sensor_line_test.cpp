@@ -235,7 +235,9 @@ TEST(SensorLink, PointsTheLinkAtTheLineAndRemovesItOnStop) {
     std::filesystem::create_symlink("/dev/null", link);
     {
         SimulatedSensor sensor(test::Options(link));
-        EXPECT_EQ(std::filesystem::read_symlink(link).string(), sensor.Start());
+        // Started first: the order in which a call's arguments are evaluated is unspecified.
+        const std::string slave = sensor.Start();
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), slave);
     }
     // A regular file at the link path is never replaced.
     { std::ofstream(link) << "keep me"; }
