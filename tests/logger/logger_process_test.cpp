@@ -233,14 +233,21 @@ TEST_F(LoggerRun, PublishesStatusEverySampleAsRecordedAndTheMinuteToARealBroker)
         EXPECT_EQ(row.substr(20), FormatFloat("%1.3f,", it->second["M01"].get<double>()) +
                                       FormatFloat("%1.1f,", it->second["M11"].get<double>()));
     }
-    // The minute row written on SIGTERM went out too, with its own digits.
+    // Every minute row went out, the one written on SIGTERM too (a run that
+    // crosses a minute's boundary has two), each with its own digits.
     const auto minutes = sub.Payloads("qvr/T-01/minute");
-    ASSERT_EQ(minutes.size(), 1u);
-    const json minute = json::parse(minutes[0]);
-    const std::string row = Rows(data, ".RCD").back();
-    EXPECT_EQ(minute["minute"], row.substr(0, 16));
-    EXPECT_EQ(minute["average"]["M01"].dump(), row.substr(17, row.find(',', 17) - 17));
-    EXPECT_GE(minute["count"].get<int>(), 4);
+    const auto minuteRows = Rows(data, ".RCD");
+    ASSERT_EQ(minutes.size(), minuteRows.size());
+    ASSERT_GE(minutes.size(), 1u);
+    int counted = 0;
+    for (std::size_t i = 0; i < minutes.size(); ++i) {
+        const json minute = json::parse(minutes[i]);
+        const std::string& row = minuteRows[i];
+        EXPECT_EQ(minute["minute"], row.substr(0, 16));
+        EXPECT_EQ(minute["average"]["M01"].dump(), row.substr(17, row.find(',', 17) - 17));
+        counted += minute["count"].get<int>();
+    }
+    EXPECT_GE(counted, 4);
 }
 
 TEST_F(LoggerRun, ABrokerOutageLosesNothingAndKeepsTheOrder) {
