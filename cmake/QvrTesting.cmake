@@ -52,3 +52,21 @@ function(qvr_write_suite_list)
     file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/core-suites.txt CONTENT "${content}\n")
   endif()
 endfunction()
+
+# qvr_add_test_run(SUITE NAME FILTER pattern [ENVIRONMENT var=value...])
+# A further CTest entry NAME that runs the tests of SUITE the GoogleTest filter
+# matches, in an environment of its own (another screen, say). It passes only
+# when the run passed a test and failed or skipped none, so a filter that
+# matches nothing does not pass. The cross build runs each suite whole.
+function(qvr_add_test_run suite name)
+  cmake_parse_arguments(ARG "" "FILTER" "ENVIRONMENT" ${ARGN})
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${suite} --gtest_filter=${ARG_FILTER})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${ARG_ENVIRONMENT}"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9][0-9]* tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|\\[  SKIPPED \\]"
+    TIMEOUT 300)
+endfunction()

@@ -4,6 +4,7 @@
 #include "core/param_keys.h"
 #include "core/setpoint_file.h"
 #include "core/write_log_texts.h"
+#include "core/write_safeguard.h"
 #include "ui/language.h"
 #include "ui/pictures.h"
 #include "ui/window_fit.h"
@@ -119,14 +120,15 @@ void TWriteForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-// The longest lines a write logs: the backup's path, the plan's lines and the
-// hint how to restore. The window opens wide enough for them, as far as the
-// screen allows, so that none wraps.
+// The longest lines a write logs: the backup's path (named for the sensor's
+// serial number, as a second write of the same opening repeats it) and the
+// plan's lines. The window opens wide enough for them, as far as the screen
+// allows, so that none wraps.
 void TWriteForm::FitToLog() {
-    const QString backup = QString::fromStdString(ctx_.dataDir) +
-                           QStringLiteral("Backup/no-serial_20261231_235959_2.qvr");
+    const std::string backup = ctx_.dataDir + "Backup/" +
+                               StampedFileName(ctx_.writePrm.SerialNo, ctx_.clock.Now(), "_2.qvr");
     QStringList lines = {
-        Shown(write_log::kBackup) + backup, Shown(write_log::kPlanHeading),
+        Shown(write_log::kBackup + backup + write_log::kBackupKept), Shown(write_log::kPlanHeading),
         Shown(write_log::kPlanNothing), Shown(write_log::kDone),
         Shown(std::string(write_log::kAllAgreeBefore) + "30" + write_log::kAllAgreeAfter)};
     for (const ParamKey& k : ParamKeys)

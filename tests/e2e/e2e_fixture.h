@@ -33,7 +33,7 @@ protected:
         options.pacing = sim::LinePacing::Line; // a few bytes at a time, as a real line
         sensor = std::make_unique<sim::SimulatedSensor>(options);
         sensor->Start();
-        std::ofstream(dir.File("Port0.ini"))
+        std::ofstream(Utf8Path(ctx.dataDir + "Port0.ini"))
             << "[ComPortM]\r\nPort=" << options.linkPath << "\r\nBaudRate=38400\r\n";
     }
 

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <filesystem>
 
 namespace qvr::test {
 namespace {
@@ -650,6 +651,76 @@ TEST_F(ParameterWrite, AWriteThatChangesNothingSendsNothingUnlessConfirmed) {
     EXPECT_EQ(LastWrite.Result, TWriteRecord::Outcome::Verified);
 }
 
+// At the display scale a run names in QVR_SCREEN_SCALE (percent, of a 1920×1080
+// screen; tests/e2e/CMakeLists.txt), a write into a long data folder shows
+// every line of its log, the backup's full path among them, unwrapped and
+// whole, the result in view below and the backup line above, in a window that
+// fits the screen.
+TEST_F(ParameterWrite, WriteLogAtScale) {
+    const int percent = qEnvironmentVariableIntValue("QVR_SCREEN_SCALE");
+    if (percent == 0) GTEST_SKIP() << "QVR_SCREEN_SCALE names no display scale";
+    // A screen configuration the platform ignored (its default screen is
+    // 800×800 at scale 1) fails here rather than testing the wrong screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), percent / 100.0);
+    ASSERT_EQ(screen->geometry().size() * screen->devicePixelRatio(), QSize(1920, 1080));
+
+    const std::string folder = dir.File("計測データ/wind-tunnel-7 anemometer calibration bench/"
+                                        "2026 spring campaign/");
+    std::filesystem::create_directories(Utf8Path(folder));
+    ctx.dataDir = folder;
+    StartWindows();
+    prm.SerialNo = "QVR-2026-000123";
+    Connect();
+    settings->EDifT0m->setText("48.5");
+    SendAndWrite(
+        [&] { writer->BBClose->click(); },
+        [&] {
+            const QStringList log = Log();
+            ASSERT_TRUE(log.first().startsWith("バックアップ: " + QString::fromStdString(folder) +
+                                               "Backup/QVR-2026-000123_"))
+                << log.first().toStdString();
+            ASSERT_EQ(log.last(), "●●書込み完了しました！●●");
+            EXPECT_TRUE(screen->availableGeometry().contains(writer->frameGeometry()))
+                << writer->frameGeometry().width() << "×" << writer->frameGeometry().height();
+
+            // Each line on one line of the log, and whole within its width.
+            const QPlainTextEdit* edit = writer->MSts;
+            const QTextDocument* doc = edit->document();
+            EXPECT_EQ(doc->lineCount(), doc->blockCount());
+            const qreal room = edit->viewport()->width() - 2 * doc->documentMargin();
+            qreal widest = 0;
+            QString widestLine;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                ASSERT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+                const qreal width = b.layout()->lineAt(0).naturalTextWidth();
+                EXPECT_LE(width, room) << b.text().toStdString();
+                if (width > widest) {
+                    widest = width;
+                    widestLine = b.text();
+                }
+            }
+            EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0);
+            // The path makes the backup line the longest, long enough to try the
+            // narrower screen of the larger scale.
+            EXPECT_EQ(widestLine, log.first());
+            EXPECT_GT(widest, 0.6 * 1920 / 1.5) << widest;
+
+            // The result, the last line, in view without scrolling.
+            const QRect result = edit->cursorRect(QTextCursor(doc->lastBlock()));
+            EXPECT_TRUE(edit->viewport()->rect().contains(result))
+                << result.y() << " in " << edit->viewport()->height();
+            // The backup line above the log, whole.
+            const QLabel* backup = writer->LBackup;
+            EXPECT_TRUE(backup->isVisible());
+            EXPECT_EQ(backup->text(), log.first());
+            EXPECT_LE(backup->fontMetrics().horizontalAdvance(backup->text()),
+                      backup->contentsRect().width());
+            EXPECT_TRUE(writer->rect().contains(backup->geometry()));
+        });
+    EXPECT_EQ(LastWrite.Result, TWriteRecord::Outcome::Verified);
+}
+
 // Pictures for the user guide, taken on a real X server when QVR_SHOTS names a
 // folder (scripts/screenshots-plan.sh): the menu bar, the settings window
 // against a calibrated sensor and the write's plan with its question.
@@ -664,8 +735,9 @@ TEST_F(ParameterWrite, PicturesOfTheMenuAndThePlan) {
         EXPECT_TRUE(shot.save(out + "/" + name + "-" + tag + ".png")) << name.toStdString();
     };
     const auto settle = [] { QTest::qWait(400); };
-    if (qEnvironmentVariable("QVR_SHOTS_LANG") == "en")
+    if (qEnvironmentVariable("QVR_SHOTS_LANG") == "en") {
         ASSERT_TRUE(InstallUiTranslation(*qApp, UiLanguage::English));
+    }
     StartWindows();
     sim::ControlCommands commands(*sensor);
     for (const char* line : {"set E01 46.00", "set E03 17.47", "set E16 -0.226", "set E17 0.125",
