@@ -33,21 +33,22 @@ step() {
 
 step install scripts/install.sh
 
-# Runs commands one after another in a lane of its own, each with its time;
-# the lane ends at the first that fails, and prints its processor time.
+# Runs commands one after another in a lane of its own, each with its wall
+# and processor time; the lane ends at the first that fails.
 lane() {
   local name=$1
   shift
   (
     set -euo pipefail
     local s=$SECONDS
+    TIMEFORMAT="%0R s (processor: %0U s user, %0S s system)"
     for cmd in "$@"; do
-      local c=$SECONDS
       echo "== $cmd"
-      bash -c "set -euo pipefail; $cmd" || { echo "== FAILED after $((SECONDS - s)) s: $cmd"; exit 1; }
-      echo "== $cmd took $((SECONDS - c)) s"
+      { time bash -c "set -euo pipefail; $cmd" 2>&3; } 3>&2 2>"$logs/$name.time" ||
+        { echo "== FAILED after $((SECONDS - s)) s: $cmd"; exit 1; }
+      echo "== $cmd took $(cat "$logs/$name.time")"
     done
-    echo "== lane $name took $((SECONDS - s)) s, processor time of its commands: $(times | tail -1)"
+    echo "== lane $name took $((SECONDS - s)) s"
   ) >"$logs/$name.log" 2>&1
 }
 
