@@ -11,15 +11,18 @@
 #include "logger/mqtt_messages.h"
 #include "sim/simulated_sensor.h"
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <regex>
 #include <set>
 #include <sys/un.h>
+#include <thread>
 
 namespace qvr::test {
 namespace {
@@ -86,42 +89,62 @@ protected:
     }
 };
 
-// The notify socket systemd would give: a datagram socket the test reads.
+// The notify socket systemd would give: a datagram socket read all the time,
+// as systemd does (a sender blocks once ten datagrams wait unread).
 class NotifySocket {
 public:
     explicit NotifySocket(const std::string& path) : path_(path) {
+        ::unlink(path.c_str());
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        reader_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) continue;
+                char buffer[512];
+                const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+                if (n <= 0) continue;
+                const std::lock_guard lock(mutex_);
+                text_ += std::string(buffer, static_cast<std::size_t>(n)) + "\n";
+            }
+        });
     }
-    ~NotifySocket() { ::close(fd_); }
-    // What arrives until every one of `words` has, or `within` passes,
+    ~NotifySocket() {
+        stop_ = true;
+        reader_.join();
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    // What has arrived once every one of `words` has, or `within` passes,
     // datagrams joined by newlines. The deadline is generous: a sanitized
     // logger on a loaded machine takes seconds to start.
     std::string ReadUntil(const std::vector<std::string>& words, std::chrono::milliseconds within) {
-        std::string all;
-        const auto seen = [&] {
-            for (const auto& w : words)
-                if (all.find(w) == std::string::npos) return false;
-            return true;
-        };
-        const auto end = std::chrono::steady_clock::now() + within;
-        while (!seen() && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char buffer[512];
-            const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n > 0) all += std::string(buffer, static_cast<std::size_t>(n)) + "\n";
-        }
-        return all;
+        WaitUntil(
+            [&] {
+                const std::string all = Text();
+                for (const auto& w : words)
+                    if (all.find(w) == std::string::npos) return false;
+                return true;
+            },
+            within);
+        return Text();
+    }
+    std::string Text() {
+        const std::lock_guard lock(mutex_);
+        return text_;
     }
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
     int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string text_;
+    std::thread reader_;
 };
 
 TEST_F(LoggerRun, ReportsReadyRecordsReconnectsAfterAHangUpAndWritesTheMinuteOnSigterm) {
