@@ -3,11 +3,12 @@
 # check, the sanitizer runs of the threaded parts, a short run of every fuzz
 # target, and the Debian package: built, checked, installed, run and removed.
 #
-# After installing, four lanes run side by side from the start, so that one
+# After installing, five lanes run side by side from the start, so that one
 # lane's tests, which mostly wait on lines and timers, overlap another's
 # compiling:
-#   main     the program's build, its ctest, then the package
-#            (scripts/package.sh, scripts/package-test.sh)
+#   main     the program's build and its ctest
+#   package  once the build is there, the Debian package (scripts/package.sh,
+#            scripts/package-test.sh)
 #   windows  the mingw-w64 build; once the main build has made the native
 #            simulator, the suites under Wine (scripts/windows-check.sh)
 #   thread   scripts/sanitize.sh thread
@@ -59,17 +60,17 @@ export QVR_CTEST_JOBS=$jobs
 
 # The program, its tests and benchmarks, optimised without debugging
 # information (the suites' own code is compiled without optimising, see
-# cmake/QvrTesting.cmake). main.built tells the Windows lane that the native
+# cmake/QvrTesting.cmake). main.built tells the package and Windows lanes that the
 # simulator is there; main.failed that it never will be.
 declare -A pids
 lane main "scripts/build.sh build -DCMAKE_BUILD_TYPE=Release '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG' || { touch $logs/main.failed; exit 1; }" \
   "touch $logs/main.built" \
-  "ctest --test-dir build --output-on-failure -j $jobs --timeout 600" \
-  'scripts/package-test.sh "$(scripts/package.sh build)"' &
+  "ctest --test-dir build --output-on-failure -j $jobs --timeout 600" &
 pids[main]=$!
-lane windows "scripts/windows-check.sh --build-only" \
-  "while [ ! -e $logs/main.built ]; do [ ! -e $logs/main.failed ] || exit 1; sleep 2; done" \
-  "scripts/windows-check.sh" &
+built="while [ ! -e $logs/main.built ]; do [ ! -e $logs/main.failed ] || exit 1; sleep 2; done"
+lane package "$built" 'scripts/package-test.sh "$(scripts/package.sh build)"' &
+pids[package]=$!
+lane windows "scripts/windows-check.sh --build-only" "$built" "scripts/windows-check.sh" &
 pids[windows]=$!
 lane thread "scripts/sanitize.sh thread" &
 pids[thread]=$!
@@ -80,7 +81,7 @@ lane address "scripts/sanitize.sh address" \
 pids[address]=$!
 
 failed=()
-for name in main windows thread address; do
+for name in main package windows thread address; do
   if wait "${pids[$name]}"; then
     grep -E '^== .* took [0-9]+ s' "$logs/$name.log" | sed "s/^== /test: $name: /"
   else
