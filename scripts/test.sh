@@ -60,8 +60,9 @@ export QVR_CTEST_JOBS=$jobs
 
 # The program, its tests and benchmarks, optimised without debugging
 # information (the suites' own code is compiled without optimising, see
-# cmake/QvrTesting.cmake). main.built tells the package and Windows lanes that the
-# simulator is there; main.failed that it never will be.
+# cmake/QvrTesting.cmake). main.built tells the package and Windows lanes
+# that the build (with the native simulator) is there; main.failed that it
+# never will be.
 declare -A pids
 lane main "scripts/build.sh build -DCMAKE_BUILD_TYPE=Release '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG' || { touch $logs/main.failed; exit 1; }" \
   "touch $logs/main.built" \
