@@ -39,6 +39,12 @@ as_user() {
   "${SUDO[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
 }
+# The same in the background: the program replaces the background subshell,
+# so that $! is the program's own pid and a kill reaches it.
+as_user_exec() {
+  exec "${SUDO[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
+}
 
 installed=1
 "${SUDO[@]}" dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(tail -n 5 "$work/dpkg.log")"
@@ -66,7 +72,7 @@ done
 say "the first start made $data with the shipped defaults"
 
 # The packaged simulated sensor on a pseudo-terminal, and the program recording from it.
-as_user /usr/bin/qvr-sensor-sim --link "$home/sensor" --seed 5 </dev/null >"$work/sim.log" 2>&1 &
+as_user_exec /usr/bin/qvr-sensor-sim --link "$home/sensor" --seed 5 </dev/null >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   [ -e "$home/sensor" ] && break
@@ -75,7 +81,7 @@ done
 [ -e "$home/sensor" ] || fail "the simulated sensor did not start: $(cat "$work/sim.log")"
 printf '[ComPortM]\r\nPort=%s\r\nBaudRate=38400\r\n' "$home/sensor" | as_user tee "$data/Port0.ini" >/dev/null
 printf '[Record]\r\nSecRec=1\r\n' | as_user tee "$data/BaseSetpoint.ini" >/dev/null
-as_user env QVR_DEMO_SECONDS=600 /usr/bin/qvr-monitor --demo "$home/shots" >"$work/run.log" 2>&1 &
+as_user_exec env QVR_DEMO_SECONDS=600 /usr/bin/qvr-monitor --demo "$home/shots" >"$work/run.log" 2>&1 &
 monitor_pid=$!
 rows=0
 for _ in $(seq 600); do
@@ -87,9 +93,10 @@ done
 [ "$rows" -ge 3 ] || fail "no record rows in $data/Record: $(tail -n 5 "$work/run.log")"
 [ "$(stat -c %U "$data"/Record/RT_*.csv | sort -u)" = nobody ] || fail "records not owned by the user"
 say "$rows second rows recorded in $data/Record"
-kill "$monitor_pid"
-wait "$monitor_pid" 2>/dev/null || true
-monitor_pid=""
+kill "$monitor_pid" "$sim_pid"
+wait "$monitor_pid" "$sim_pid" 2>/dev/null || true
+monitor_pid="" sim_pid=""
+! pgrep -f "$work" >/dev/null || fail "still running after being stopped: $(pgrep -af "$work")"
 [ -z "$(ls /usr/bin | grep -i -e '\.ini$' -e '\.lock$' -e '^Record$' || true)" ] ||
   fail "the program wrote beside itself in /usr/bin"
 
