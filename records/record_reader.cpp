@@ -40,6 +40,18 @@ constexpr std::string_view kMaxSuffix = "(最大)";
 constexpr std::string_view kMinSuffix = "(最小)";
 // "時刻" in CP932, the first cell of a heading line.
 constexpr std::string_view kTimeHeading = "\x8e\x9e\x8d\x8f";
+// Long loops over the columns of a line look at a stop this often: a heading
+// of 100,000 names or a first row making as many columns takes a few hundred
+// milliseconds.
+constexpr std::size_t kStopEvery = 1024;
+
+// A heading's name in UTF-8: ASCII is the same in both, and most names of a
+// wide export are; the rest goes through the converter.
+std::string NameText(std::string_view cp932) {
+    for (const char c : cp932)
+        if (static_cast<unsigned char>(c) >= 0x80) return Cp932ToUtf8(cp932);
+    return std::string(cp932);
+}
 
 int Digits(const char* p, int n) {
     int v = 0;
@@ -329,7 +341,7 @@ void RecordParser::Charge(std::size_t bytes) {
 }
 
 void RecordParser::Feed(std::string_view bytes) {
-    while (!bytes.empty() && !overBudget_) {
+    while (!bytes.empty() && !overBudget_ && !Cancelled()) {
         const auto* nl = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
         const std::size_t n = nl ? static_cast<std::size_t>(nl - bytes.data()) : bytes.size();
         if (!nl) {
@@ -379,9 +391,10 @@ void RecordParser::Line(std::string_view line) {
         std::size_t from = timeHeading ? kTimeHeading.size() + 1 : 1;
         if (timeHeading && (line.size() < from || line[from - 1] != ',')) return;
         while (from < line.size()) {
+            if (names.size() % kStopEvery == kStopEvery - 1 && Cancelled()) return;
             const std::size_t comma = std::min(line.find(',', from), line.size());
             if (comma > from)
-                names.push_back(Cp932ToUtf8(line.substr(from, comma - from)));
+                names.push_back(NameText(line.substr(from, comma - from)));
             else if (comma + 1 < line.size())
                 blank = true;
             from = comma + 1;
@@ -402,7 +415,7 @@ void RecordParser::Line(std::string_view line) {
         NameColumns(std::move(names), named);
         return;
     }
-    if (!Row(line)) ++data_.SkippedLines;
+    if (!Row(line) && !Cancelled()) ++data_.SkippedLines;
 }
 
 int RecordParser::Column(const std::string& name) {
@@ -500,6 +513,11 @@ bool RecordParser::Row(std::string_view line) {
             data_.Columns.reserve(data_.Columns.size() + sampleNames_.size());
             index_.reserve(data_.Columns.size() + sampleNames_.size());
             for (const std::string& name : sampleNames_) {
+                if (namedColumns_.size() % kStopEvery == kStopEvery - 1 && Cancelled()) {
+                    // The columns made so far stay empty; the row is not taken.
+                    namedColumns_.clear();
+                    return false;
+                }
                 int what = 0;
                 if (name.ends_with(kMaxSuffix)) what = 1;
                 if (name.ends_with(kMinSuffix)) what = 2;
@@ -557,8 +575,9 @@ void RecordParser::Reserve(std::size_t rows) {
         c.Avg.reserve(reserved_);
 }
 
-RecordData RecordParser::Finish() {
-    if (!overBudget_ && (!pending_.empty() || overlong_)) ++data_.SkippedLines; // a torn last row
+RecordData RecordParser::Finish(bool atEnd) {
+    if (atEnd && !overBudget_ && (!pending_.empty() || overlong_))
+        ++data_.SkippedLines; // a torn last row
     pending_.clear();
     overlong_ = false;
     if (data_.Rows() == 0 && !overBudget_) {
@@ -600,7 +619,7 @@ FileIdentity IdentityOf(const struct stat& st) {
 } // namespace
 
 RecordData ReadRecordFile(const std::string& path, const RecordProgress& progress,
-                          RecordBudget* budget) {
+                          RecordBudget* budget, const std::atomic<bool>* cancel) {
     RecordData failed;
     // Only a regular file can hold records: opening a named pipe waits for a
     // writer that may never come, and a device such as /dev/zero never ends.
@@ -621,6 +640,7 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
         fstat(fileno(f), &opened) == 0 ? IdentityOf(opened) : FileIdentity{};
     const std::uint64_t total = FileSize(f);
     RecordParser parser(budget);
+    parser.SetCancel(cancel);
     std::vector<char> chunk(kChunk);
     std::uint64_t done = 0;
     std::string stop;
@@ -637,6 +657,12 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
                    record_text::kBudgetLines + std::to_string(parser.LinesRead()) +
                    record_text::kBudgetBytes + MegaBytes(done) + " / " + MegaBytes(total) +
                    record_text::kBudgetAfter;
+            break;
+        }
+        if (parser.Cancelled()) {
+            // Before the end-of-file check: a row cut off in the last chunk
+            // must not pass for a file read whole.
+            stop = path + record_text::kStopped;
             break;
         }
         if (done == n && n == want && total > done) {
@@ -669,7 +695,7 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
         failed.Errors.push_back(path + record_text::kChanged);
         return failed;
     }
-    RecordData data = parser.Finish();
+    RecordData data = parser.Finish(stop.empty());
     if (!stop.empty()) {
         // What was read stays; the message says why the rest is missing, in
         // place of the parser's word that it found no rows.
@@ -861,7 +887,7 @@ RecordData ReadRecordFiles(const std::vector<std::string>& paths,
                     last = done;
                     return !cancelled();
                 },
-                budget);
+                budget, options.Cancel);
             // Files after one that filled the budget are not begun.
             for (const std::string& e : read[i].Errors)
                 if (e.find(record_text::kBudgetBefore) != std::string::npos) over = true;

@@ -120,11 +120,17 @@ public:
     // of the default size of the parser's own.
     explicit RecordParser(RecordBudget* budget = nullptr);
     void Feed(std::string_view bytes);
+    // Set: parsing stops as soon as may be, also inside a line of many
+    // columns; the rows whole by then stay.
+    void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
     // The budget ran out: later lines are ignored. Lines read so far.
     bool OverBudget() const { return overBudget_; }
     std::uint64_t LinesRead() const { return lines_; }
     // A last line without its line end is a row still being written: skipped.
-    RecordData Finish();
+    // A read stopped before the end (`atEnd` false) leaves the line begun
+    // unread, not skipped.
+    RecordData Finish(bool atEnd = true);
     // Room for about this many rows, so that the columns do not grow by steps.
     void Reserve(std::size_t rows);
     // The rows so far.
@@ -152,6 +158,7 @@ private:
     std::unordered_map<std::string, int> index_;
     std::unique_ptr<RecordBudget> ownBudget_;
     RecordBudget* budget_;
+    const std::atomic<bool>* cancel_ = nullptr;
     std::size_t unpaid_ = 0;
     bool overBudget_ = false;
     std::uint64_t lines_ = 0;
@@ -173,14 +180,16 @@ private:
 RecordData ReadRecordBytes(std::string_view bytes);
 
 // Reads the file in chunks. `progress(done, total)` is called between chunks;
-// false stops the read, with the rows read so far and an error saying so.
+// false stops the read, with the rows read so far and an error saying so; so
+// does `cancel` once set, without waiting for the chunk's end.
 // A file that cannot be opened or read gives an error and no rows; so does one
 // that shrinks or is replaced while it is read (a file that grows, a day
 // being recorded, is read as far as it was). Rows beyond the budget are not
 // read, and the message says how far the read came.
 using RecordProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 RecordData ReadRecordFile(const std::string& path, const RecordProgress& progress = {},
-                          RecordBudget* budget = nullptr);
+                          RecordBudget* budget = nullptr,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // What a read of several files shares.
 struct RecordReadOptions {
