@@ -186,6 +186,53 @@ BENCHMARK(BM_Redraw)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The month being read when the window is closed (range 0: 0 closed as the
+// close button does, 1 destroyed), `range(1)` milliseconds into the read:
+// how long until the read's thread has ended and the window knows it.
+void BM_CloseWhileReading(benchmark::State& state) {
+    const QStringList& days = TheMonth().days;
+    const bool destroy = state.range(0) != 0;
+    const auto into = std::chrono::milliseconds(state.range(1));
+    double worstMs = 0, sumMs = 0;
+    int n = 0, unfinished = 0;
+    for (auto _ : state) {
+        auto* v = new ViewerForm;
+        v->resize(1000, 620);
+        v->show();
+        QApplication::processEvents();
+        v->Load(days);
+        const auto started = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - started < into)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        // A read done before the close measures nothing.
+        if (!v->Loading()) ++unfinished;
+        const auto asked = std::chrono::steady_clock::now();
+        if (destroy) {
+            delete v;
+            v = nullptr;
+        } else {
+            v->close();
+            while (v->Loading())
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                .count();
+        delete v;
+        worstMs = std::max(worstMs, ms);
+        sumMs += ms;
+        ++n;
+    }
+    state.counters["stop_ms_mean"] = sumMs / n;
+    state.counters["stop_ms_worst"] = worstMs;
+    state.counters["done_before"] = unfinished;
+}
+BENCHMARK(BM_CloseWhileReading)
+    ->ArgsProduct({{0, 1}, {20, 60, 120}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // One run of a program: its wall time and its peak resident memory.
 struct RunCost {
     double Seconds = 0;
