@@ -118,6 +118,44 @@ void BM_ParseDay(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The month read on two threads and joined, then made ready to draw: each
+// phase's wall time, and the process's CPU time and page faults (on these
+// virtual machines a fault costs microseconds: memory touched is time).
+void BM_ReadMonth(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (const QString& day : TheMonth().days)
+        paths.push_back(day.toStdString());
+    double readMs = 0, viewMs = 0, cpuMs = 0, faults = 0;
+    std::size_t rows = 0;
+    int n = 0;
+    const auto cpu = [](rusage& u) {
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    for (auto _ : state) {
+        rusage u0{}, u1{};
+        const double c0 = cpu(u0);
+        const auto t0 = std::chrono::steady_clock::now();
+        RecordData d = ReadRecordFiles(paths);
+        const auto t1 = std::chrono::steady_clock::now();
+        RecordView view(std::move(d));
+        const auto t2 = std::chrono::steady_clock::now();
+        cpuMs += cpu(u1) - c0;
+        faults += static_cast<double>(u1.ru_minflt - u0.ru_minflt);
+        readMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        viewMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        rows = view.Data().Rows();
+        ++n;
+    }
+    state.counters["read_ms"] = readMs / n;
+    state.counters["view_ms"] = viewMs / n;
+    state.counters["cpu_ms"] = cpuMs / n;
+    state.counters["faults"] = faults / n;
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ReadMonth)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What the operator waits for: the day read on the worker thread, handed over
 // and drawn once. The window idles in its event loop meanwhile, as it does for
 // the operator: a busy wait here would take a core from the reader.

@@ -133,6 +133,10 @@ public:
     RecordData Finish(bool atEnd = true);
     // Room for about this many rows, so that the columns do not grow by steps.
     void Reserve(std::size_t rows);
+    // Before the first line: the rows of another read, let go, lend their
+    // memory, so that a run of files is parsed into memory already in use
+    // instead of fresh pages.
+    void Reuse(RecordData&& spare);
     // The rows so far.
     const RecordData& Peek() const { return data_; }
 
@@ -175,6 +179,7 @@ private:
     TDateTime lastDay_ = 0;
     std::vector<Cell> cells_;
     std::size_t reserved_ = 0;
+    std::vector<RecordColumn> spareColumns_;
 };
 
 RecordData ReadRecordBytes(std::string_view bytes);
