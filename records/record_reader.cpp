@@ -155,12 +155,12 @@ std::vector<std::size_t> TimeOrder(const RecordData& d) {
     std::vector<std::size_t> order(d.Rows());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return d.Time[a] < d.Time[b]; });
+                     [&](std::size_t a, std::size_t b) { return d.Time.Before(a, b); });
     return order;
 }
 
 void SortByTime(RecordData& d) {
-    if (std::is_sorted(d.Time.begin(), d.Time.end())) return;
+    if (d.Time.Sorted()) return;
     const std::vector<std::size_t> order = TimeOrder(d);
     auto apply = [&order](auto& v) {
         if (v.empty()) return;
@@ -170,8 +170,8 @@ void SortByTime(RecordData& d) {
             sorted.push_back(v[i]);
         v.swap(sorted);
     };
-    apply(d.Time);
-    apply(d.Kind);
+    d.Time.Reorder(order);
+    d.Kind.Reorder(order);
     for (RecordColumn& c : d.Columns) {
         apply(c.Avg);
         apply(c.Max);
@@ -197,7 +197,7 @@ int RecordData::Find(std::string_view name) const {
 }
 
 std::size_t RecordData::Bytes() const {
-    std::size_t n = Time.size() * (sizeof(TDateTime) + sizeof(RecordRowKind));
+    std::size_t n = Time.size() * (Time.RowBytes() + Kind.RowBytes());
     for (const RecordColumn& c : Columns)
         n += (c.Avg.size() + c.Max.size() + c.Min.size()) * sizeof(float) + c.AvgDigits.Bytes() +
              c.MaxDigits.Bytes() + c.MinDigits.Bytes() + c.Name.size();
@@ -554,7 +554,7 @@ bool RecordParser::Row(std::string_view line) {
         }
     }
     // Channels this row does not carry get a gap.
-    std::size_t bytes = sizeof(TDateTime) + sizeof(RecordRowKind);
+    std::size_t bytes = data_.Time.RowBytes() + data_.Kind.RowBytes();
     for (RecordColumn& c : data_.Columns) {
         if (c.Avg.size() == rows) c.Avg.push_back(kNaN);
         bytes += sizeof(float);
@@ -564,7 +564,7 @@ bool RecordParser::Row(std::string_view line) {
             bytes += 2 * sizeof(float);
         }
     }
-    data_.Time.push_back(lastDay_ + (hour * 3600 + minute * 60 + second) / 86400.0);
+    data_.Time.PushSecond(lastDay_, hour * 3600 + minute * 60 + second);
     data_.Kind.push_back(kind);
     Charge(bytes);
     return true;
@@ -573,23 +573,19 @@ bool RecordParser::Row(std::string_view line) {
 void RecordParser::Reserve(std::size_t rows) {
     // Never more than the budget could hold.
     const std::size_t rowBytes =
-        sizeof(TDateTime) + 1 + std::max<std::size_t>(data_.Columns.size(), 1) * sizeof(float);
+        data_.Time.RowBytes() + std::max<std::size_t>(data_.Columns.size(), 1) * sizeof(float);
     reserved_ = std::min<std::uint64_t>(rows, budget_->Limit() / rowBytes + 1);
     data_.Time.reserve(reserved_);
-    data_.Kind.reserve(reserved_);
     for (RecordColumn& c : data_.Columns)
         c.Avg.reserve(reserved_);
 }
 
 void RecordParser::Reuse(RecordData&& spare) {
     if (data_.Rows() > 0 || !data_.Columns.empty()) return;
-    const auto take = [](auto& to, auto& from) {
-        if (from.capacity() <= to.capacity()) return;
-        from.clear();
-        to.swap(from);
-    };
-    take(data_.Time, spare.Time);
-    take(data_.Kind, spare.Kind);
+    if (spare.Time.capacity() > data_.Time.capacity()) {
+        spare.Time.clear();
+        data_.Time = std::move(spare.Time);
+    }
     for (RecordColumn& c : spare.Columns) {
         // The buffers only; names and digits start afresh.
         RecordColumn& kept = spareColumns_.emplace_back();
@@ -789,8 +785,8 @@ void MergeRecordData(RecordData& into, RecordData&& more) {
             c.MinDigits.Append(a, src ? src->MinDigits : none, b);
         }
     }
-    into.Time.insert(into.Time.end(), more.Time.begin(), more.Time.end());
-    into.Kind.insert(into.Kind.end(), more.Kind.begin(), more.Kind.end());
+    into.Time.Append(more.Time);
+    into.Kind.Append(more.Kind);
     into.SkippedLines += more.SkippedLines;
     into.HeadingLines += more.HeadingLines;
     into.Errors.insert(into.Errors.end(), more.Errors.begin(), more.Errors.end());
@@ -808,12 +804,12 @@ public:
     // written once, without growing by copies.
     void Reserve(std::size_t rows) {
         reserved_ = std::max(reserved_, rows);
-        const auto room = [this](auto& v) {
+        const auto room = [this](std::vector<float>& v) {
             v.reserve(reserved_);
-            PreferLargePages(v.data(), v.capacity() * sizeof(v[0]));
+            PreferLargePages(v.data(), v.capacity() * sizeof(float));
         };
-        room(all_.Time);
-        room(all_.Kind);
+        all_.Time.reserve(reserved_);
+        PreferLargePages(all_.Time.Storage(), all_.Time.capacity() * all_.Time.RowBytes());
         for (std::size_t c = 0; c < all_.Columns.size(); ++c) {
             room(all_.Columns[c].Avg);
             if (band_[c]) {
@@ -879,8 +875,8 @@ public:
                 digits.Append(at, src ? src->Digits(what) : none, n);
             }
         }
-        all_.Time.insert(all_.Time.end(), part.Time.begin(), part.Time.end());
-        all_.Kind.insert(all_.Kind.end(), part.Kind.begin(), part.Kind.end());
+        all_.Time.Append(part.Time);
+        all_.Kind.Append(part.Kind);
         all_.SkippedLines += part.SkippedLines;
         all_.HeadingLines += part.HeadingLines;
         all_.Errors.insert(all_.Errors.end(), std::make_move_iterator(part.Errors.begin()),
@@ -1022,8 +1018,7 @@ RecordData ReadRecordFiles(const std::vector<std::string>& paths,
                 if (!reserved && join.Rows() > 0 && joinedBytes > 0 && joinedBytes < totalBytes) {
                     // The rows of the first files tell the rest's, within the budget.
                     reserved = true;
-                    const std::size_t rowBytes =
-                        sizeof(TDateTime) + sizeof(RecordRowKind) + join.Columns() * sizeof(float);
+                    const std::size_t rowBytes = sizeof(TDateTime) + join.Columns() * sizeof(float);
                     const double estimate = static_cast<double>(join.Rows()) *
                                             static_cast<double>(totalBytes) /
                                             static_cast<double>(joinedBytes) * 1.02;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/date_time.h"
+#include "records/record_kinds.h"
+#include "records/record_times.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,13 +15,6 @@
 #include <vector>
 
 namespace qvr {
-
-// What a row of a record or export file is, told by its time text.
-enum class RecordRowKind : std::uint8_t {
-    Minute, // "yyyy/mm/dd hh:nn": average, maximum, minimum of each channel
-    Second, // "yyyy/mm/dd hh:nn.ss": wind speed, air temperature
-    Sample, // "yyyy/mm/dd hh:nn:ss": the exports, columns named by their heading
-};
 
 // How the cells of one column were written, so that a value is shown and
 // written again with the file's own digits (7.919, not 7.91900014877319).
@@ -95,8 +90,8 @@ private:
 
 // The readable rows of one or more files, and what could not be read.
 struct RecordData {
-    std::vector<TDateTime> Time;
-    std::vector<RecordRowKind> Kind;
+    RecordTimes Time;
+    RecordKinds Kind;
     std::vector<RecordColumn> Columns;
     std::size_t SkippedLines = 0; // lines that are neither a heading nor a whole row
     std::size_t HeadingLines = 0;
