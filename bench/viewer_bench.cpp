@@ -266,7 +266,7 @@ void BM_CloseWhileReading(benchmark::State& state) {
     state.counters["done_before"] = unfinished;
 }
 BENCHMARK(BM_CloseWhileReading)
-    ->ArgsProduct({{0, 1}, {20, 60, 120}})
+    ->ArgsProduct({{0, 1}, {20, 60, 100, 140}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
