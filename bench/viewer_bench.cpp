@@ -3,7 +3,9 @@
 // its lines with std::getline, redrawing a month of second rows at any zoom
 // against redrawing a day, and the whole program opening a month, drawing it
 // and writing it as a picture against Kst doing the same with the same
-// readings (BM_MonthToPngAgainstKst; needs the Debian package kst).
+// readings (BM_MonthToPngAgainstKst; needs the Debian package kst). Besides:
+// a month's read and join alone with its page faults, and how soon a window
+// closed in the middle of a month's read has its reader stopped.
 #include "base/text_file.h"
 #include "records/record_lines.h"
 #include "viewer/viewer_form.h"
