@@ -3,7 +3,9 @@
 // its lines with std::getline, redrawing a month of second rows at any zoom
 // against redrawing a day, and the whole program opening a month, drawing it
 // and writing it as a picture against Kst doing the same with the same
-// readings (BM_MonthToPngAgainstKst; needs the Debian package kst).
+// readings (BM_MonthToPngAgainstKst; needs the Debian package kst). Besides:
+// a month's read and join alone with its page faults, and how soon a window
+// closed in the middle of a month's read has its reader stopped.
 #include "base/text_file.h"
 #include "records/record_lines.h"
 #include "viewer/viewer_form.h"
@@ -118,6 +120,44 @@ void BM_ParseDay(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The month read on two threads and joined, then made ready to draw: each
+// phase's wall time, and the process's CPU time and page faults (on these
+// virtual machines a fault costs microseconds: memory touched is time).
+void BM_ReadMonth(benchmark::State& state) {
+    std::vector<std::string> paths;
+    for (const QString& day : TheMonth().days)
+        paths.push_back(day.toStdString());
+    double readMs = 0, viewMs = 0, cpuMs = 0, faults = 0;
+    std::size_t rows = 0;
+    int n = 0;
+    const auto cpu = [](rusage& u) {
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    for (auto _ : state) {
+        rusage u0{}, u1{};
+        const double c0 = cpu(u0);
+        const auto t0 = std::chrono::steady_clock::now();
+        RecordData d = ReadRecordFiles(paths);
+        const auto t1 = std::chrono::steady_clock::now();
+        RecordView view(std::move(d));
+        const auto t2 = std::chrono::steady_clock::now();
+        cpuMs += cpu(u1) - c0;
+        faults += static_cast<double>(u1.ru_minflt - u0.ru_minflt);
+        readMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        viewMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        rows = view.Data().Rows();
+        ++n;
+    }
+    state.counters["read_ms"] = readMs / n;
+    state.counters["view_ms"] = viewMs / n;
+    state.counters["cpu_ms"] = cpuMs / n;
+    state.counters["faults"] = faults / n;
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ReadMonth)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What the operator waits for: the day read on the worker thread, handed over
 // and drawn once. The window idles in its event loop meanwhile, as it does for
 // the operator: a busy wait here would take a core from the reader.
@@ -183,6 +223,53 @@ void BM_Redraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Redraw)
     ->ArgsProduct({{1, 31}, {1, 10, 1000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The month being read when the window is closed (range 0: 0 closed as the
+// close button does, 1 destroyed), `range(1)` milliseconds into the read:
+// how long until the read's thread has ended and the window knows it.
+void BM_CloseWhileReading(benchmark::State& state) {
+    const QStringList& days = TheMonth().days;
+    const bool destroy = state.range(0) != 0;
+    const auto into = std::chrono::milliseconds(state.range(1));
+    double worstMs = 0, sumMs = 0;
+    int n = 0, unfinished = 0;
+    for (auto _ : state) {
+        auto* v = new ViewerForm;
+        v->resize(1000, 620);
+        v->show();
+        QApplication::processEvents();
+        v->Load(days);
+        const auto started = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - started < into)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        // A read done before the close measures nothing.
+        if (!v->Loading()) ++unfinished;
+        const auto asked = std::chrono::steady_clock::now();
+        if (destroy) {
+            delete v;
+            v = nullptr;
+        } else {
+            v->close();
+            while (v->Loading())
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                .count();
+        delete v;
+        worstMs = std::max(worstMs, ms);
+        sumMs += ms;
+        ++n;
+    }
+    state.counters["stop_ms_mean"] = sumMs / n;
+    state.counters["stop_ms_worst"] = worstMs;
+    state.counters["done_before"] = unfinished;
+}
+BENCHMARK(BM_CloseWhileReading)
+    ->ArgsProduct({{0, 1}, {20, 60, 100, 140}})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "records/record_reader.h"
 
+#include "base/large_pages.h"
 #include "base/number_text.h"
 #include "base/text_file.h"
 #include "core/sample_fields.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <sys/stat.h>
 #include <thread>
@@ -40,6 +42,18 @@ constexpr std::string_view kMaxSuffix = "(最大)";
 constexpr std::string_view kMinSuffix = "(最小)";
 // "時刻" in CP932, the first cell of a heading line.
 constexpr std::string_view kTimeHeading = "\x8e\x9e\x8d\x8f";
+// Long loops over the columns of a line look at a stop this often: a heading
+// of 100,000 names or a first row making as many columns takes a few hundred
+// milliseconds.
+constexpr std::size_t kStopEvery = 1024;
+
+// A heading's name in UTF-8: ASCII is the same in both, and most names of a
+// wide export are; the rest goes through the converter.
+std::string NameText(std::string_view cp932) {
+    for (const char c : cp932)
+        if (static_cast<unsigned char>(c) >= 0x80) return Cp932ToUtf8(cp932);
+    return std::string(cp932);
+}
 
 int Digits(const char* p, int n) {
     int v = 0;
@@ -141,12 +155,12 @@ std::vector<std::size_t> TimeOrder(const RecordData& d) {
     std::vector<std::size_t> order(d.Rows());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return d.Time[a] < d.Time[b]; });
+                     [&](std::size_t a, std::size_t b) { return d.Time.Before(a, b); });
     return order;
 }
 
 void SortByTime(RecordData& d) {
-    if (std::is_sorted(d.Time.begin(), d.Time.end())) return;
+    if (d.Time.Sorted()) return;
     const std::vector<std::size_t> order = TimeOrder(d);
     auto apply = [&order](auto& v) {
         if (v.empty()) return;
@@ -156,8 +170,8 @@ void SortByTime(RecordData& d) {
             sorted.push_back(v[i]);
         v.swap(sorted);
     };
-    apply(d.Time);
-    apply(d.Kind);
+    d.Time.Reorder(order);
+    d.Kind.Reorder(order);
     for (RecordColumn& c : d.Columns) {
         apply(c.Avg);
         apply(c.Max);
@@ -183,7 +197,7 @@ int RecordData::Find(std::string_view name) const {
 }
 
 std::size_t RecordData::Bytes() const {
-    std::size_t n = Time.size() * (sizeof(TDateTime) + sizeof(RecordRowKind));
+    std::size_t n = Time.size() * (Time.RowBytes() + Kind.RowBytes());
     for (const RecordColumn& c : Columns)
         n += (c.Avg.size() + c.Max.size() + c.Min.size()) * sizeof(float) + c.AvgDigits.Bytes() +
              c.MaxDigits.Bytes() + c.MinDigits.Bytes() + c.Name.size();
@@ -329,7 +343,7 @@ void RecordParser::Charge(std::size_t bytes) {
 }
 
 void RecordParser::Feed(std::string_view bytes) {
-    while (!bytes.empty() && !overBudget_) {
+    while (!bytes.empty() && !overBudget_ && !Cancelled()) {
         const auto* nl = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
         const std::size_t n = nl ? static_cast<std::size_t>(nl - bytes.data()) : bytes.size();
         if (!nl) {
@@ -379,9 +393,10 @@ void RecordParser::Line(std::string_view line) {
         std::size_t from = timeHeading ? kTimeHeading.size() + 1 : 1;
         if (timeHeading && (line.size() < from || line[from - 1] != ',')) return;
         while (from < line.size()) {
+            if (names.size() % kStopEvery == kStopEvery - 1 && Cancelled()) return;
             const std::size_t comma = std::min(line.find(',', from), line.size());
             if (comma > from)
-                names.push_back(Cp932ToUtf8(line.substr(from, comma - from)));
+                names.push_back(NameText(line.substr(from, comma - from)));
             else if (comma + 1 < line.size())
                 blank = true;
             from = comma + 1;
@@ -402,13 +417,17 @@ void RecordParser::Line(std::string_view line) {
         NameColumns(std::move(names), named);
         return;
     }
-    if (!Row(line)) ++data_.SkippedLines;
+    if (!Row(line) && !Cancelled()) ++data_.SkippedLines;
 }
 
 int RecordParser::Column(const std::string& name) {
     const auto [it, fresh] = index_.try_emplace(name, static_cast<int>(data_.Columns.size()));
     if (!fresh) return it->second;
     RecordColumn c;
+    if (!spareColumns_.empty()) {
+        c = std::move(spareColumns_.back());
+        spareColumns_.pop_back();
+    }
     c.Name = name;
     c.Avg.reserve(std::max(reserved_, data_.Rows() + 1));
     c.Avg.assign(data_.Rows(), kNaN);
@@ -500,6 +519,11 @@ bool RecordParser::Row(std::string_view line) {
             data_.Columns.reserve(data_.Columns.size() + sampleNames_.size());
             index_.reserve(data_.Columns.size() + sampleNames_.size());
             for (const std::string& name : sampleNames_) {
+                if (namedColumns_.size() % kStopEvery == kStopEvery - 1 && Cancelled()) {
+                    // The columns made so far stay empty; the row is not taken.
+                    namedColumns_.clear();
+                    return false;
+                }
                 int what = 0;
                 if (name.ends_with(kMaxSuffix)) what = 1;
                 if (name.ends_with(kMinSuffix)) what = 2;
@@ -530,7 +554,7 @@ bool RecordParser::Row(std::string_view line) {
         }
     }
     // Channels this row does not carry get a gap.
-    std::size_t bytes = sizeof(TDateTime) + sizeof(RecordRowKind);
+    std::size_t bytes = data_.Time.RowBytes() + data_.Kind.RowBytes();
     for (RecordColumn& c : data_.Columns) {
         if (c.Avg.size() == rows) c.Avg.push_back(kNaN);
         bytes += sizeof(float);
@@ -540,7 +564,7 @@ bool RecordParser::Row(std::string_view line) {
             bytes += 2 * sizeof(float);
         }
     }
-    data_.Time.push_back(lastDay_ + (hour * 3600 + minute * 60 + second) / 86400.0);
+    data_.Time.PushSecond(lastDay_, hour * 3600 + minute * 60 + second);
     data_.Kind.push_back(kind);
     Charge(bytes);
     return true;
@@ -549,16 +573,34 @@ bool RecordParser::Row(std::string_view line) {
 void RecordParser::Reserve(std::size_t rows) {
     // Never more than the budget could hold.
     const std::size_t rowBytes =
-        sizeof(TDateTime) + 1 + std::max<std::size_t>(data_.Columns.size(), 1) * sizeof(float);
+        data_.Time.RowBytes() + std::max<std::size_t>(data_.Columns.size(), 1) * sizeof(float);
     reserved_ = std::min<std::uint64_t>(rows, budget_->Limit() / rowBytes + 1);
     data_.Time.reserve(reserved_);
-    data_.Kind.reserve(reserved_);
     for (RecordColumn& c : data_.Columns)
         c.Avg.reserve(reserved_);
 }
 
-RecordData RecordParser::Finish() {
-    if (!overBudget_ && (!pending_.empty() || overlong_)) ++data_.SkippedLines; // a torn last row
+void RecordParser::Reuse(RecordData&& spare) {
+    if (data_.Rows() > 0 || !data_.Columns.empty()) return;
+    if (spare.Time.capacity() > data_.Time.capacity()) {
+        spare.Time.clear();
+        data_.Time = std::move(spare.Time);
+    }
+    for (RecordColumn& c : spare.Columns) {
+        // The buffers only; names and digits start afresh.
+        RecordColumn& kept = spareColumns_.emplace_back();
+        for (int what = 0; what < 3; ++what) {
+            std::vector<float>& from = what == 0 ? c.Avg : what == 1 ? c.Max : c.Min;
+            std::vector<float>& to = what == 0 ? kept.Avg : what == 1 ? kept.Max : kept.Min;
+            from.clear();
+            to.swap(from);
+        }
+    }
+}
+
+RecordData RecordParser::Finish(bool atEnd) {
+    if (atEnd && !overBudget_ && (!pending_.empty() || overlong_))
+        ++data_.SkippedLines; // a torn last row
     pending_.clear();
     overlong_ = false;
     if (data_.Rows() == 0 && !overBudget_) {
@@ -599,8 +641,10 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 } // namespace
 
-RecordData ReadRecordFile(const std::string& path, const RecordProgress& progress,
-                          RecordBudget* budget) {
+namespace {
+
+RecordData ReadFile(const std::string& path, const RecordProgress& progress, RecordBudget* budget,
+                    const std::atomic<bool>* cancel, RecordData&& spare) {
     RecordData failed;
     // Only a regular file can hold records: opening a named pipe waits for a
     // writer that may never come, and a device such as /dev/zero never ends.
@@ -621,6 +665,8 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
         fstat(fileno(f), &opened) == 0 ? IdentityOf(opened) : FileIdentity{};
     const std::uint64_t total = FileSize(f);
     RecordParser parser(budget);
+    parser.SetCancel(cancel);
+    parser.Reuse(std::move(spare));
     std::vector<char> chunk(kChunk);
     std::uint64_t done = 0;
     std::string stop;
@@ -637,6 +683,12 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
                    record_text::kBudgetLines + std::to_string(parser.LinesRead()) +
                    record_text::kBudgetBytes + MegaBytes(done) + " / " + MegaBytes(total) +
                    record_text::kBudgetAfter;
+            break;
+        }
+        if (parser.Cancelled()) {
+            // Before the end-of-file check: a row cut off in the last chunk
+            // must not pass for a file read whole.
+            stop = path + record_text::kStopped;
             break;
         }
         if (done == n && n == want && total > done) {
@@ -669,7 +721,7 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
         failed.Errors.push_back(path + record_text::kChanged);
         return failed;
     }
-    RecordData data = parser.Finish();
+    RecordData data = parser.Finish(stop.empty());
     if (!stop.empty()) {
         // What was read stays; the message says why the rest is missing, in
         // place of the parser's word that it found no rows.
@@ -682,6 +734,13 @@ RecordData ReadRecordFile(const std::string& path, const RecordProgress& progres
             e = path + ": " + e;
     }
     return data;
+}
+
+} // namespace
+
+RecordData ReadRecordFile(const std::string& path, const RecordProgress& progress,
+                          RecordBudget* budget, const std::atomic<bool>* cancel) {
+    return ReadFile(path, progress, budget, cancel, RecordData());
 }
 
 void MergeRecordData(RecordData& into, RecordData&& more) {
@@ -726,75 +785,134 @@ void MergeRecordData(RecordData& into, RecordData&& more) {
             c.MinDigits.Append(a, src ? src->MinDigits : none, b);
         }
     }
-    into.Time.insert(into.Time.end(), more.Time.begin(), more.Time.end());
-    into.Kind.insert(into.Kind.end(), more.Kind.begin(), more.Kind.end());
+    into.Time.Append(more.Time);
+    into.Kind.Append(more.Kind);
     into.SkippedLines += more.SkippedLines;
     into.HeadingLines += more.HeadingLines;
     into.Errors.insert(into.Errors.end(), more.Errors.begin(), more.Errors.end());
     SortByTime(into);
 }
 
-RecordData JoinRecordData(std::vector<RecordData>&& parts) {
-    RecordData all;
-    // Columns in the order they first appear; a band where any part has one.
-    // Owned keys: each part is let go once copied, and its names with it.
-    std::unordered_map<std::string, std::size_t> index;
-    std::vector<bool> band;
-    std::size_t rows = 0;
-    for (const RecordData& part : parts) {
-        rows += part.Rows();
-        for (const RecordColumn& c : part.Columns) {
-            const auto [it, fresh] = index.try_emplace(c.Name, all.Columns.size());
-            if (fresh) {
-                all.Columns.emplace_back().Name = c.Name;
-                band.push_back(false);
-            }
-            if (!c.Max.empty()) band[it->second] = true;
-        }
-    }
-    // Room for every row at once; each part is let go once it is copied, so
-    // the join needs little more than the rows themselves.
-    all.Time.reserve(rows);
-    all.Kind.reserve(rows);
-    for (std::size_t c = 0; c < all.Columns.size(); ++c) {
-        all.Columns[c].Avg.reserve(rows);
-        if (band[c]) {
-            all.Columns[c].Max.reserve(rows);
-            all.Columns[c].Min.reserve(rows);
-        }
-    }
-    std::vector<const RecordColumn*> from(all.Columns.size());
-    const CellDigits none;
-    for (RecordData& part : parts) {
-        const std::size_t at = all.Rows(), n = part.Rows();
-        std::fill(from.begin(), from.end(), nullptr);
-        for (const RecordColumn& c : part.Columns)
-            if (!from[index[c.Name]]) from[index[c.Name]] = &c;
-        const auto copy = [n](std::vector<float>& to, const RecordColumn* c, int what) {
-            if (c && !c->Values(what).empty())
-                to.insert(to.end(), c->Values(what).begin(), c->Values(what).end());
-            else
-                to.resize(to.size() + n, kNaN);
+namespace {
+
+// Joins parts one after the other: channels by name in the order they first
+// appear, a band where any part has one, messages in the parts' order. Each
+// part is let go once added, so the join holds little more than the rows.
+class RecordJoin {
+public:
+    // Room for about this many rows, in large pages: the joined columns are
+    // written once, without growing by copies.
+    void Reserve(std::size_t rows) {
+        reserved_ = std::max(reserved_, rows);
+        const auto room = [this](std::vector<float>& v) {
+            v.reserve(reserved_);
+            PreferLargePages(v.data(), v.capacity() * sizeof(float));
         };
-        for (std::size_t c = 0; c < all.Columns.size(); ++c) {
-            RecordColumn& to = all.Columns[c];
-            for (int what = 0; what < (band[c] ? 3 : 1); ++what) {
-                copy(what == 0 ? to.Avg : what == 1 ? to.Max : to.Min, from[c], what);
+        all_.Time.reserve(reserved_);
+        PreferLargePages(all_.Time.Storage(), all_.Time.capacity() * all_.Time.RowBytes());
+        for (std::size_t c = 0; c < all_.Columns.size(); ++c) {
+            room(all_.Columns[c].Avg);
+            if (band_[c]) {
+                room(all_.Columns[c].Max);
+                room(all_.Columns[c].Min);
+            }
+        }
+    }
+
+    // Copies the part's rows (or, the first time, takes them); what is left
+    // of the part, emptied, may lend its memory to the next read.
+    void Add(RecordData& part) {
+        if (all_.Rows() == 0 && all_.Columns.empty() && reserved_ <= part.Rows()) {
+            // The first part with rows is taken as it is, after the messages of those before.
+            part.SkippedLines += all_.SkippedLines;
+            part.HeadingLines += all_.HeadingLines;
+            part.Errors.insert(part.Errors.begin(), std::make_move_iterator(all_.Errors.begin()),
+                               std::make_move_iterator(all_.Errors.end()));
+            all_ = std::move(part);
+            for (std::size_t i = 0; i < all_.Columns.size(); ++i) {
+                index_.try_emplace(all_.Columns[i].Name, i);
+                band_.push_back(!all_.Columns[i].Max.empty());
+            }
+            return;
+        }
+        const std::size_t at = all_.Rows(), n = part.Rows();
+        // Channels and bands the rows so far did not have: gaps there.
+        const auto fresh = [this, at](std::vector<float>& v) {
+            v.reserve(std::max(reserved_, at + 1));
+            PreferLargePages(v.data(), v.capacity() * sizeof(float));
+            v.assign(at, kNaN);
+        };
+        from_.assign(all_.Columns.size(), nullptr);
+        for (const RecordColumn& c : part.Columns) {
+            const auto [it, added] = index_.try_emplace(c.Name, all_.Columns.size());
+            if (added) {
+                all_.Columns.emplace_back().Name = c.Name;
+                fresh(all_.Columns.back().Avg);
+                from_.push_back(nullptr);
+                band_.push_back(false);
+            }
+            RecordColumn& to = all_.Columns[it->second];
+            if (!c.Max.empty() && !band_[it->second]) {
+                band_[it->second] = true;
+                fresh(to.Max);
+                fresh(to.Min);
+            }
+            if (!from_[it->second]) from_[it->second] = &c;
+        }
+        const CellDigits none;
+        for (std::size_t c = 0; c < all_.Columns.size(); ++c) {
+            RecordColumn& to = all_.Columns[c];
+            const RecordColumn* src = from_[c];
+            for (int what = 0; what < (band_[c] ? 3 : 1); ++what) {
+                std::vector<float>& values = what == 0 ? to.Avg : what == 1 ? to.Max : to.Min;
+                if (src && !src->Values(what).empty())
+                    values.insert(values.end(), src->Values(what).begin(), src->Values(what).end());
+                else
+                    values.resize(values.size() + n, kNaN);
                 CellDigits& digits = what == 0   ? to.AvgDigits
                                      : what == 1 ? to.MaxDigits
                                                  : to.MinDigits;
-                digits.Append(at, from[c] ? from[c]->Digits(what) : none, n);
+                digits.Append(at, src ? src->Digits(what) : none, n);
             }
         }
-        all.Time.insert(all.Time.end(), part.Time.begin(), part.Time.end());
-        all.Kind.insert(all.Kind.end(), part.Kind.begin(), part.Kind.end());
-        all.SkippedLines += part.SkippedLines;
-        all.HeadingLines += part.HeadingLines;
-        all.Errors.insert(all.Errors.end(), part.Errors.begin(), part.Errors.end());
+        all_.Time.Append(part.Time);
+        all_.Kind.Append(part.Kind);
+        all_.SkippedLines += part.SkippedLines;
+        all_.HeadingLines += part.HeadingLines;
+        all_.Errors.insert(all_.Errors.end(), std::make_move_iterator(part.Errors.begin()),
+                           std::make_move_iterator(part.Errors.end()));
+    }
+
+    std::size_t Rows() const { return all_.Rows(); }
+    std::size_t Columns() const { return all_.Columns.size(); }
+
+    RecordData Finish() {
+        SortByTime(all_);
+        return std::move(all_);
+    }
+
+private:
+    RecordData all_;
+    // Owned keys: a part's names go with it.
+    std::unordered_map<std::string, std::size_t> index_;
+    std::vector<bool> band_; // by column: a maximum and minimum
+    std::vector<const RecordColumn*> from_;
+    std::size_t reserved_ = 0;
+};
+
+} // namespace
+
+RecordData JoinRecordData(std::vector<RecordData>&& parts) {
+    RecordJoin join;
+    std::size_t rows = 0;
+    for (const RecordData& part : parts)
+        rows += part.Rows();
+    join.Reserve(rows);
+    for (RecordData& part : parts) {
+        join.Add(part);
         part = RecordData();
     }
-    SortByTime(all);
-    return all;
+    return join.Finish();
 }
 
 std::string RecordFileProblem(const std::string& path) {
@@ -845,8 +963,25 @@ RecordData ReadRecordFiles(const std::vector<std::string>& paths,
     const std::vector<std::string> files = UniqueRecordPaths(paths);
     RecordBudget ownBudget;
     RecordBudget* budget = options.Budget ? options.Budget : &ownBudget;
+    std::vector<std::uint64_t> sizes(files.size(), 0);
+    std::uint64_t totalBytes = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        if (stat(files[i].c_str(), &st) == 0 && st.st_size > 0)
+            sizes[i] = static_cast<std::uint64_t>(st.st_size);
+        totalBytes += sizes[i];
+    }
+    // Files are read side by side; each, once read, joins the rows in the
+    // order named as soon as those before it have, and is let go: the month
+    // is never held twice, and the memory a part freed serves the next.
+    RecordJoin join;
     std::vector<RecordData> read(files.size());
-    std::vector<std::uint64_t> progress(files.size(), 0);
+    std::vector<bool> ready(files.size(), false);
+    std::size_t joined = 0;
+    std::uint64_t joinedBytes = 0;
+    bool reserved = false;
+    std::vector<RecordData> spares; // parts joined, their memory for the next
+    std::mutex lock;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> over{false};
     const auto cancelled = [&] { return options.Cancel && options.Cancel->load(); };
@@ -854,17 +989,43 @@ RecordData ReadRecordFiles(const std::vector<std::string>& paths,
         for (std::size_t i; (i = next++) < files.size();) {
             if (cancelled() || over) break;
             std::uint64_t last = 0;
-            read[i] = ReadRecordFile(
+            RecordData spare;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (!spares.empty()) {
+                    spare = std::move(spares.back());
+                    spares.pop_back();
+                }
+            }
+            RecordData part = ReadFile(
                 files[i],
                 [&](std::uint64_t done, std::uint64_t) {
                     if (options.Done) *options.Done += done - last;
                     last = done;
                     return !cancelled();
                 },
-                budget);
+                budget, options.Cancel, std::move(spare));
             // Files after one that filled the budget are not begun.
-            for (const std::string& e : read[i].Errors)
+            for (const std::string& e : part.Errors)
                 if (e.find(record_text::kBudgetBefore) != std::string::npos) over = true;
+            const std::lock_guard<std::mutex> hold(lock);
+            read[i] = std::move(part);
+            ready[i] = true;
+            for (; joined < files.size() && ready[joined] && !cancelled(); ++joined) {
+                joinedBytes += sizes[joined];
+                join.Add(read[joined]);
+                spares.push_back(std::move(read[joined]));
+                if (!reserved && join.Rows() > 0 && joinedBytes > 0 && joinedBytes < totalBytes) {
+                    // The rows of the first files tell the rest's, within the budget.
+                    reserved = true;
+                    const std::size_t rowBytes = sizeof(TDateTime) + join.Columns() * sizeof(float);
+                    const double estimate = static_cast<double>(join.Rows()) *
+                                            static_cast<double>(totalBytes) /
+                                            static_cast<double>(joinedBytes) * 1.02;
+                    join.Reserve(static_cast<std::size_t>(
+                        std::min(estimate, static_cast<double>(budget->Limit() / rowBytes))));
+                }
+            }
         }
     };
     const int threads = std::max(1, std::min(options.Threads, static_cast<int>(files.size())));
@@ -875,7 +1036,10 @@ RecordData ReadRecordFiles(const std::vector<std::string>& paths,
     for (std::thread& t : pool)
         t.join();
     if (cancelled()) return {};
-    return JoinRecordData(std::move(read));
+    // Files not begun (after the budget ran out) have nothing to add.
+    for (; joined < files.size(); ++joined)
+        if (ready[joined]) join.Add(read[joined]);
+    return join.Finish();
 }
 
 TDateTime RecordFileDate(std::string_view fileName) {

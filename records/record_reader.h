@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/date_time.h"
+#include "records/record_kinds.h"
+#include "records/record_times.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,13 +15,6 @@
 #include <vector>
 
 namespace qvr {
-
-// What a row of a record or export file is, told by its time text.
-enum class RecordRowKind : std::uint8_t {
-    Minute, // "yyyy/mm/dd hh:nn": average, maximum, minimum of each channel
-    Second, // "yyyy/mm/dd hh:nn.ss": wind speed, air temperature
-    Sample, // "yyyy/mm/dd hh:nn:ss": the exports, columns named by their heading
-};
 
 // How the cells of one column were written, so that a value is shown and
 // written again with the file's own digits (7.919, not 7.91900014877319).
@@ -95,8 +90,8 @@ private:
 
 // The readable rows of one or more files, and what could not be read.
 struct RecordData {
-    std::vector<TDateTime> Time;
-    std::vector<RecordRowKind> Kind;
+    RecordTimes Time;
+    RecordKinds Kind;
     std::vector<RecordColumn> Columns;
     std::size_t SkippedLines = 0; // lines that are neither a heading nor a whole row
     std::size_t HeadingLines = 0;
@@ -120,13 +115,23 @@ public:
     // of the default size of the parser's own.
     explicit RecordParser(RecordBudget* budget = nullptr);
     void Feed(std::string_view bytes);
+    // Set: parsing stops as soon as may be, also inside a line of many
+    // columns; the rows whole by then stay.
+    void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
     // The budget ran out: later lines are ignored. Lines read so far.
     bool OverBudget() const { return overBudget_; }
     std::uint64_t LinesRead() const { return lines_; }
     // A last line without its line end is a row still being written: skipped.
-    RecordData Finish();
+    // A read stopped before the end (`atEnd` false) leaves the line begun
+    // unread, not skipped.
+    RecordData Finish(bool atEnd = true);
     // Room for about this many rows, so that the columns do not grow by steps.
     void Reserve(std::size_t rows);
+    // Before the first line: the rows of another read, let go, lend their
+    // memory, so that a run of files is parsed into memory already in use
+    // instead of fresh pages.
+    void Reuse(RecordData&& spare);
     // The rows so far.
     const RecordData& Peek() const { return data_; }
 
@@ -152,6 +157,7 @@ private:
     std::unordered_map<std::string, int> index_;
     std::unique_ptr<RecordBudget> ownBudget_;
     RecordBudget* budget_;
+    const std::atomic<bool>* cancel_ = nullptr;
     std::size_t unpaid_ = 0;
     bool overBudget_ = false;
     std::uint64_t lines_ = 0;
@@ -168,19 +174,22 @@ private:
     TDateTime lastDay_ = 0;
     std::vector<Cell> cells_;
     std::size_t reserved_ = 0;
+    std::vector<RecordColumn> spareColumns_;
 };
 
 RecordData ReadRecordBytes(std::string_view bytes);
 
 // Reads the file in chunks. `progress(done, total)` is called between chunks;
-// false stops the read, with the rows read so far and an error saying so.
+// false stops the read, with the rows read so far and an error saying so; so
+// does `cancel` once set, without waiting for the chunk's end.
 // A file that cannot be opened or read gives an error and no rows; so does one
 // that shrinks or is replaced while it is read (a file that grows, a day
 // being recorded, is read as far as it was). Rows beyond the budget are not
 // read, and the message says how far the read came.
 using RecordProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 RecordData ReadRecordFile(const std::string& path, const RecordProgress& progress = {},
-                          RecordBudget* budget = nullptr);
+                          RecordBudget* budget = nullptr,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // What a read of several files shares.
 struct RecordReadOptions {

@@ -17,12 +17,14 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -260,8 +262,8 @@ struct ViewerForm::Job {
     std::atomic<bool> cancel{false};
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> total{0};
-    bool reload = false; // the same files again: the span in view stays
-    std::shared_ptr<RecordView> result;
+    bool reload = false;                // the same files again: the span in view stays
+    std::shared_ptr<RecordView> result; // null when the read was stopped
 };
 
 ViewerForm::ViewerForm(QWidget* parent, const Clock& clock)
@@ -279,6 +281,27 @@ ViewerForm::~ViewerForm() {
         thread_->wait();
         delete thread_;
     }
+}
+
+// Closed or hidden (the main window's viewer is only hidden): a read nobody
+// waits for stops at once and frees its rows. Minimized, it goes on.
+void ViewerForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    hidden_ = true;
+    if (thread_) {
+        resume_ = pending_.isEmpty() ? job_->files : pending_;
+        pending_.clear();
+        job_->cancel = true;
+    }
+}
+
+// Shown again: what a hidden window was asked to read, or did not finish, is read now.
+void ViewerForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!hidden_) return;
+    hidden_ = false;
+    if (!resume_.isEmpty()) Load(std::exchange(resume_, {}));
 }
 
 void ViewerForm::BuildControls() {
@@ -605,6 +628,10 @@ void ViewerForm::LoadSelectedDays() {
 }
 
 void ViewerForm::Load(const QStringList& files) {
+    if (hidden_) {
+        resume_ = files;
+        return;
+    }
     if (thread_) {
         // The newest request wins; the running read stops early.
         pending_ = files;
@@ -613,7 +640,7 @@ void ViewerForm::Load(const QStringList& files) {
     }
     job_ = std::make_shared<Job>();
     job_->files = files;
-    job_->reload = files == files_;
+    job_->reload = files == shownFiles_;
     files_ = files;
     stamp_ = FileStamp();
     std::shared_ptr<Job> job = job_;
@@ -633,8 +660,9 @@ void ViewerForm::Load(const QStringList& files) {
         options.Cancel = &job->cancel;
         options.Done = &job->done;
         RecordData all = ReadRecordFiles(paths, options);
-        // A window closing does not wait for the view of rows it will not show.
-        job->result = std::make_shared<RecordView>(job->cancel ? RecordData() : std::move(all));
+        // A stopped read is not the files' whole: it gives no view, and a
+        // window closing does not wait for one.
+        if (!job->cancel) job->result = std::make_shared<RecordView>(std::move(all));
     });
     connect(thread_, &QThread::finished, this, &ViewerForm::LoadDone);
     PBViewLoad->setValue(0);
@@ -656,6 +684,9 @@ void ViewerForm::LoadDone() {
         Load(next);
         return;
     }
+    // Stopped by closing or hiding: what is shown stays, nothing is taken
+    // for the files' rows, and they are read again when shown.
+    if (job->cancel || !job->result) return;
     std::shared_ptr<RecordView> fresh = job->result;
     QStringList errors;
     if (!notFound_.isEmpty()) errors.append(notFound_);
@@ -671,6 +702,7 @@ void ViewerForm::LoadDone() {
     const TDateTime from = SpanFrom(), to = SpanTo();
     const bool atEnd = hadView && to >= view_->Last();
     view_ = std::move(fresh);
+    shownFiles_ = job->files;
     air_ = -1;
     const RecordData& d = view_->Data();
     for (std::size_t c = 0; c < d.Columns.size() && air_ < 0; ++c)

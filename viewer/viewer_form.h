@@ -40,7 +40,9 @@ public:
     void OpenFolder(const QString& folder);
     // Files as they are, folders as all their days: everything joined.
     void OpenPaths(const QStringList& paths);
-    // Reads the files in the background; the view follows when done.
+    // Reads the files in the background; the view follows when done. A window
+    // closed or hidden reads nothing: a read under way stops, and what was
+    // asked is read when the window is shown again.
     void Load(const QStringList& files);
     // Lists the folder's days again, then reads the files shown again.
     void Reload();
@@ -91,6 +93,10 @@ Q_SIGNALS:
     // A load finished (also one that failed: see the message line).
     void Loaded();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void ListDays();
@@ -120,10 +126,13 @@ private:
     const Clock& clock_;
     QString folder_;
     QStringList files_;
-    QStringList pending_;   // a load asked for while another runs
-    QString stamp_;         // sizes and times of the files as last read
-    QString notFound_;      // paths given that do not exist
-    QString folderProblem_; // why the folder cannot be listed, or empty
+    QStringList pending_;    // a load asked for while another runs
+    QStringList shownFiles_; // the files whose rows are in view
+    QStringList resume_;     // to read when shown again
+    bool hidden_ = false;    // closed or hidden since last shown
+    QString stamp_;          // sizes and times of the files as last read
+    QString notFound_;       // paths given that do not exist
+    QString folderProblem_;  // why the folder cannot be listed, or empty
     std::shared_ptr<const RecordView> view_;
     int air_ = -1;
     long cursorRow_ = -1;

@@ -129,6 +129,55 @@ TEST(RecordExact, EveryFileTheProgramWritesReadsBackAsItWas) {
     EXPECT_EQ(RecordCsvLines(again, 0, again.Rows()), RecordCsvLines(joined, 0, joined.Rows()));
 }
 
+// Files read side by side join as their parts joined at once do, whichever
+// is read first: a file without rows, a long day, a minute file (bands, two
+// layouts), a second file and an export of a channel of its own.
+TEST(RecordExact, FilesReadSideBySideJoinAsTheirPartsDo) {
+    test::TempDir dir;
+    std::vector<std::string> longDay{SecondHeaderLine()};
+    TSampleRec s;
+    for (int i = 0; i < 40000; ++i) {
+        s.WindSpeed = 0.001f * static_cast<float>(i % 5000);
+        s.AirTemp = 20;
+        longDay.push_back(SecondDataRow(At(27, 0, 0) + i / 86400.0, s));
+    }
+    TSampleRec avg, max, min;
+    avg.WindSpeed = 1.25f;
+    max.WindSpeed = 2.5f;
+    min.AirTemp1 = -3.5f;
+    std::vector<std::string> minute = MinuteHeaderPair(RecordLayout::Basic);
+    minute.push_back(MinuteDataRow(RecordLayout::Basic, At(29, 9, 0), avg, max, min));
+    for (const auto& line : MinuteHeaderPair(RecordLayout::Full))
+        minute.push_back(line);
+    minute.push_back(MinuteDataRow(RecordLayout::Full, At(29, 9, 1), avg, max, min));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+        {"junk.csv", {"no rows here"}},
+        {"RT_20240527.csv", longDay},
+        {"RT_20240529.RCD", minute},
+        {"RT_20240528.csv", {SecondHeaderLine(), "2024/05/28 12:00.00,3.250,18.5,"}},
+        {"export.csv", {",風速,独自,", "2024/05/30 10:00:00,1.5,7,", "2024/05/30 10:00:01,,8,"}},
+    };
+    std::vector<std::string> paths;
+    std::vector<RecordData> parts;
+    for (const auto& [name, lines] : files) {
+        WriteTextLines(dir.File(name), lines);
+        paths.push_back(dir.File(name));
+        parts.push_back(ReadRecordFile(paths.back()));
+    }
+    const RecordData expected = JoinRecordData(std::move(parts));
+    ASSERT_EQ(expected.Rows(), 40000u + 2 + 1 + 2);
+    for (const int threads : {1, 2}) {
+        RecordReadOptions options;
+        options.Threads = threads;
+        const RecordData d = ReadRecordFiles(paths, options);
+        const std::string what = std::to_string(threads) + " threads";
+        ExpectSame(expected, d, what);
+        EXPECT_EQ(d.Errors, expected.Errors) << what;
+        EXPECT_EQ(d.SkippedLines, expected.SkippedLines) << what;
+        EXPECT_EQ(d.HeadingLines, expected.HeadingLines) << what;
+    }
+}
+
 // Exports written before the heading began with an empty cell still read.
 TEST(RecordExact, TheViewersEarlierExportReads) {
     const RecordData d = ReadRecordBytes(

@@ -9,8 +9,10 @@
 #include "tests/base/temp_dir.h"
 #include "tests/records/record_test_data.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -123,6 +125,51 @@ TEST(RecordLimits, AFileThatChangesWhileItIsReadIsReported) {
                 << c.name;
         }
     }
+}
+
+// A read told to stop, by its progress or by the shared flag, keeps the rows
+// whole by then and says it stopped: a row cut off in a later chunk is not
+// taken, and nothing passes for the whole file. Several files told to stop
+// give nothing at all.
+TEST(RecordLimits, AStoppedReadKeepsOnlyWholeRowsAndSaysSo) {
+    test::TempDir dir;
+    const std::string path = dir.File("RT_20240529.csv");
+    WriteTextLines(path, SecondLines(120000)); // several chunks
+    std::atomic<bool> cancel{false};
+    const struct {
+        const char* name;
+        std::function<bool()> atFirstChunk;
+    } cases[] = {
+        {"progress", [] { return false; }},
+        {"flag",
+         [&] {
+             cancel = true;
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        cancel = false;
+        bool asked = false;
+        const RecordData d = ReadRecordFile(
+            path,
+            [&](std::uint64_t, std::uint64_t) {
+                if (asked) return true;
+                asked = true;
+                return c.atFirstChunk();
+            },
+            nullptr, &cancel);
+        ASSERT_GT(d.Rows(), 0u) << c.name;
+        EXPECT_LT(d.Rows(), 120000u) << c.name;
+        EXPECT_EQ(d.SkippedLines, 0u) << c.name;
+        EXPECT_EQ(d.Time.back(), Day29() + static_cast<double>(d.Rows() - 1) / 86400.0) << c.name;
+        EXPECT_EQ(d.Columns[0].Avg.back(), 1.5f) << c.name;
+        EXPECT_EQ(d.Errors, std::vector<std::string>{path + ": 読み込みを中止しました"}) << c.name;
+    }
+    RecordReadOptions options;
+    options.Cancel = &cancel;
+    const RecordData none = ReadRecordFiles({path, dir.File("other.csv")}, options);
+    EXPECT_EQ(none.Rows(), 0u);
+    EXPECT_TRUE(none.Columns.empty());
 }
 
 // The same file named twice, by another spelling or by a link, is read once.

@@ -11,13 +11,14 @@ namespace {
 
 using test::Day29;
 
-// Second rows at the given seconds of the day, wind speed from `wind`.
-RecordData SecondRows(const std::vector<int>& seconds, const std::vector<float>& wind) {
+// Second rows (or rows of `kind`) at the given seconds of the day, wind speed from `wind`.
+RecordData SecondRows(const std::vector<int>& seconds, const std::vector<float>& wind,
+                      RecordRowKind kind = RecordRowKind::Second) {
     RecordData d;
     d.Columns.emplace_back().Name = "風速";
     for (std::size_t i = 0; i < seconds.size(); ++i) {
         d.Time.push_back(Day29() + seconds[i] / 86400.0);
-        d.Kind.push_back(RecordRowKind::Second);
+        d.Kind.push_back(kind);
         d.Columns[0].Avg.push_back(wind[i]);
     }
     return d;
@@ -36,10 +37,7 @@ TEST(RecordView, TheLineBreaksWhereRowsAreMissing) {
     EXPECT_EQ(line[5].Value, 5);
 
     // Minute rows break only when more than two minutes apart.
-    RecordData m = SecondRows({0, 60, 180, 420}, {1, 2, 3, 4});
-    for (auto& k : m.Kind)
-        k = RecordRowKind::Minute;
-    const RecordView mv(std::move(m));
+    const RecordView mv(SecondRows({0, 60, 180, 420}, {1, 2, 3, 4}, RecordRowKind::Minute));
     EXPECT_FALSE(mv.BreakBefore(1));
     EXPECT_FALSE(mv.BreakBefore(2));
     EXPECT_TRUE(mv.BreakBefore(3));

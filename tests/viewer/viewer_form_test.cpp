@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,6 +64,36 @@ protected:
 
     std::string MinuteFile(int d) const {
         return record + "/RT_202405" + std::to_string(d) + ".RCD";
+    }
+
+    // Second files of a row a second for the first `days` days of March in a
+    // folder of their own: 2.85 MB a day, so that 16 days take the reader
+    // clearly longer than 100 ms.
+    QStringList SecondDays(int days) const {
+        const std::string folder = dir.File("Days");
+        std::filesystem::create_directory(test::Utf8Path(folder));
+        const TDateTime first = EncodeDateTime({2024, 3, 1, 0, 0, 0, 0});
+        std::string bytes = Utf8ToCp932(SecondHeaderLine()) + "\r\n";
+        const std::size_t head = bytes.size();
+        TSampleRec s;
+        for (int i = 0; i < 86400; ++i) {
+            s.WindSpeed = static_cast<float>(i % 700) / 100.0f;
+            s.AirTemp = 10;
+            bytes += SecondDataRow(first + i / 86400.0, s) + "\r\n";
+        }
+        QStringList paths;
+        for (int d = 1; d <= days; ++d) {
+            // The day's own date in each row: "yyyy/mm/dd" at the line's start.
+            for (std::size_t at = head; at < bytes.size(); at = bytes.find('\n', at) + 1) {
+                bytes[at + 8] = static_cast<char>('0' + d / 10);
+                bytes[at + 9] = static_cast<char>('0' + d % 10);
+            }
+            const std::string path =
+                folder + "/RT_202403" + (d < 10 ? "0" : "") + std::to_string(d) + ".csv";
+            ReplaceFileBytes(path, bytes);
+            paths.append(QString::fromStdString(path));
+        }
+        return paths;
     }
 
     static void WaitLoaded(ViewerForm& v) {
@@ -204,6 +235,53 @@ TEST_F(ViewerTest, StatisticsAndExportsCoverTheVisibleSpan) {
     // A folder that is not there: a message, and nothing else happens.
     EXPECT_NE(v.ExportCsv(QString::fromStdString(dir.File("no/such/x.csv"))), "");
     EXPECT_NE(v.ExportPng(QString::fromStdString(dir.File("no/such/x.png"))), "");
+}
+
+// Closing the window, or hiding it (the main window's viewer is only hidden),
+// stops a read under way: its thread ends, what was shown stays, and no part
+// read is taken for the files' rows; files asked for while hidden wait. Shown
+// again, the window reads them whole.
+TEST_F(ViewerTest, ClosingOrHidingStopsTheReadAndShowingReadsAgain) {
+    const QStringList days = SecondDays(16);
+    const struct {
+        const char* name;
+        bool shownBefore; // a day in view before the big read
+        std::function<void(ViewerForm&)> away;
+    } cases[] = {
+        {"closed", true, [](ViewerForm& v) { v.close(); }},
+        {"hidden", false, [](ViewerForm& v) { v.hide(); }},
+    };
+    for (const auto& c : cases) {
+        ViewerForm v;
+        v.show();
+        if (c.shownBefore) {
+            v.OpenPaths({QString::fromStdString(MinuteFile(28))});
+            WaitLoaded(v);
+        }
+        const QString stats = v.PViewStats->text();
+        v.Load(days);
+        ASSERT_TRUE(v.Loading()) << c.name;
+        c.away(v);
+        WaitLoaded(v); // the read's thread has ended
+        if (c.shownBefore) {
+            ASSERT_NE(v.View(), nullptr) << c.name;
+            EXPECT_EQ(v.View()->Data().Rows(), 600u) << c.name; // still the 28th alone
+        } else {
+            EXPECT_EQ(v.View(), nullptr) << c.name;
+        }
+        EXPECT_EQ(v.PViewStats->text().toStdString(), stats.toStdString()) << c.name;
+        EXPECT_TRUE(v.LViewMessage->isHidden()) << c.name;
+        v.Load(days);
+        EXPECT_FALSE(v.Loading()) << c.name;
+
+        v.show();
+        EXPECT_TRUE(v.Loading()) << c.name;
+        WaitLoaded(v);
+        ASSERT_NE(v.View(), nullptr) << c.name;
+        EXPECT_EQ(v.View()->Data().Rows(), 16u * 86400u) << c.name;
+        EXPECT_EQ(v.View()->Last(), EncodeDateTime({2024, 3, 16, 23, 59, 59, 0})) << c.name;
+        EXPECT_TRUE(v.PViewStats->text().startsWith("行数 1382400")) << c.name;
+    }
 }
 
 // Dense rows swinging between 1 and 5 m/s: drawn as each pixel column's
