@@ -45,8 +45,11 @@ TEST(RecordTimes, TimesReadBackExactlyAndSearchesAgreeWithThePlainValues) {
         for (const TDateTime v : c.times)
             t.push_back(v);
         ASSERT_EQ(t.size(), c.times.size()) << c.name;
-        for (std::size_t i = 0; i < c.times.size(); ++i)
-            if (!std::isnan(c.times[i])) EXPECT_EQ(t[i], c.times[i]) << c.name << " " << i;
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            if (!std::isnan(c.times[i])) {
+                EXPECT_EQ(t[i], c.times[i]) << c.name << " " << i;
+            }
+        }
         EXPECT_EQ(t.RowBytes(), c.compact ? 4u : 8u) << c.name;
         if (std::any_of(c.times.begin(), c.times.end(), [](double v) { return std::isnan(v); }))
             continue;
