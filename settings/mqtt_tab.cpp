@@ -1,4 +1,5 @@
 #include "settings/mqtt_tab.h"
+#include "ui/named.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -11,11 +12,6 @@
 namespace qvr {
 
 namespace {
-
-template <typename T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 std::string Std(const QLineEdit* edit) {
     return edit->text().trimmed().toStdString();

@@ -12,6 +12,7 @@
 #include "settings/verify_tab.h"
 #include "ui/app_globals.h"
 #include "ui/language.h"
+#include "ui/named.h"
 #include "ui/pictures.h"
 #include "ui/window_fit.h"
 #include "write/write_form.h"
@@ -77,11 +78,6 @@ QTableWidgetItem& Cell(QTableWidget* grid, int column, int row) {
         grid->setItem(row, column, item);
     }
     return *item;
-}
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
 }
 
 } // namespace

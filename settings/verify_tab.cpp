@@ -9,6 +9,7 @@
 #include "core/sample_validity.h"
 #include "report/ver_certificate.h"
 #include "report/verification_plot.h"
+#include "ui/named.h"
 #include "ui/plot.h"
 
 #include <QComboBox>
@@ -32,11 +33,6 @@ const QColor kSteady(160, 255, 160);
 const QColor kWaiting(255, 255, 128);
 const QColor kFailing(255, 200, 200);
 const QColor kFailText(200, 0, 0);
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 QString Fixed(double v, int decimals) {
     return QString::fromStdString(FixedDecimals(v, decimals));
