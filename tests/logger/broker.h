@@ -163,8 +163,10 @@ public:
         mosquitto_loop_start(mosq_);
     }
     ~Subscriber() {
+        // The network thread ends by itself once told to disconnect; forcing
+        // it (a thread cancel) could leave one of its locks held.
         mosquitto_disconnect(mosq_);
-        mosquitto_loop_stop(mosq_, true);
+        mosquitto_loop_stop(mosq_, false);
         mosquitto_destroy(mosq_);
     }
     bool WaitSubscribed() {
