@@ -1,4 +1,5 @@
 #include "base/data_folder.h"
+#include "base/utf8_path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,10 +28,6 @@ std::string WithSeparator(std::string dir) {
     if (last != '/' && last != static_cast<char>(fs::path::preferred_separator))
         dir += static_cast<char>(fs::path::preferred_separator);
     return dir;
-}
-
-fs::path PathOf(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::string Env(const char* name) {

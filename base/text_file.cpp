@@ -1,9 +1,10 @@
 #include "base/text_file.h"
+#include "base/utf8_path.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -31,10 +32,6 @@ std::string SystemReason(int err) {
     throw TextFileError(what + " \"" + path + "\": " + SystemReason(err));
 }
 #endif
-
-fs::path PathOf(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string EncodeLines(const std::vector<std::string>& lines) {
     std::string out;
@@ -147,9 +144,8 @@ std::string ReadFileBytes(const std::string& path) {
 
 TextFileError FileTooLarge(const std::string& path, std::size_t limit) {
     constexpr std::size_t kMiB = 1024 * 1024;
-    const std::string size = limit % kMiB == 0 && limit > 0
-                                 ? std::to_string(limit / kMiB) + " MB"
-                                 : std::to_string(limit) + " bytes";
+    const std::string size = limit % kMiB == 0 && limit > 0 ? std::to_string(limit / kMiB) + " MB"
+                                                            : std::to_string(limit) + " bytes";
     return TextFileError("Cannot read file \"" + path + "\": larger than " + size);
 }
 

@@ -13,9 +13,6 @@ function(qvr_add_test_suite name)
     list(APPEND ARG_LIBS qvr_test_file_faults)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  # A suite compiles as one unit: its files share the heavy headers
-  # (GoogleTest, Qt), which were most of the suites' compile time.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   # Test code runs once, so optimising it costs more than it saves: in
   # optimised builds the suites' own files are compiled at -O0 (the code under
   # test, in its libraries, stays optimised).

@@ -1,4 +1,5 @@
 #include "logger/disk_queue.h"
+#include "base/utf8_path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,10 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSuffix = ".seg";
-
-fs::path PathOf(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 void PutU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)

@@ -13,7 +13,8 @@ constexpr std::size_t kFan = 8;
 // cost under half a byte a row (a month's pyramids 2 MB, not 4), and a span's
 // loose rows at each end stay few (a redraw of a month 0.05 ms longer).
 constexpr std::size_t kLeaf = 64;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A point that breaks the drawn line.
+constexpr double kLineBreak = std::numeric_limits<double>::quiet_NaN();
 const std::vector<float> kNoValues;
 
 // The first row in [from, to) at or after `time`. Rows come at a nearly
@@ -180,7 +181,7 @@ bool RecordView::Line(int column, int what, TDateTime from, TDateTime to, int pi
     lo = lo > 0 ? lo - 1 : 0;
     hi = std::min(data_.Rows(), hi + 1);
     const auto gap = [&out](double t) {
-        if (!out.empty() && !std::isnan(out.back().Value)) out.push_back({t, kNaN});
+        if (!out.empty() && !std::isnan(out.back().Value)) out.push_back({t, kLineBreak});
     };
     if (hi - lo <= 2 * static_cast<std::size_t>(pixels)) {
         for (std::size_t i = lo; i < hi; ++i) {
@@ -213,7 +214,7 @@ bool RecordView::Line(int column, int what, TDateTime from, TDateTime to, int pi
         } else {
             // From the extreme nearer the last point: the stroke to the next
             // pixel stays short, and so does the drawing.
-            const double last = out.empty() ? kNaN : out.back().Value;
+            const double last = out.empty() ? kLineBreak : out.back().Value;
             const bool up = std::isnan(last) || std::fabs(last - s.Min) <= std::fabs(last - s.Max);
             out.push_back({mid, up ? s.Min : s.Max});
             out.push_back({mid, up ? s.Max : s.Min});

@@ -1,6 +1,7 @@
 #include "serial/com_setting_groups.h"
 
 #include "serial/custom_com_port.h"
+#include "serial/store_changed.h"
 
 namespace qvr {
 
@@ -8,12 +9,6 @@ namespace {
 
 std::int32_t EvenSize(std::int32_t value) {
     return value > 0 && value % 2 != 0 ? value - 1 : value;
-}
-
-template <class T> bool Store(T& field, T value) {
-    if (field == value) return false;
-    field = value;
-    return true;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "serial/com_hand_over.h"
 #include "serial/com_text.h"
 #include "serial/com_thread.h"
+#include "serial/store_changed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +15,6 @@ namespace {
 TCustomComPort::TSetupDialogProc& SetupDialogProc() {
     static TCustomComPort::TSetupDialogProc proc;
     return proc;
-}
-
-template <class T> bool Store(T& field, T value) {
-    if (field == value) return false;
-    field = value;
-    return true;
 }
 
 } // namespace
