@@ -38,10 +38,7 @@ run() {
     targets+=($(grep -o 'qvr_add_test_suite([A-Za-z0-9_]*' "tests/$suite/CMakeLists.txt" | cut -d'(' -f2))
   done
   [ ${#fuzz[@]} -eq 0 ] || targets+=(fuzz_targets)
-  rm -f "$dir/built"
   cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
-  # Tells scripts/test.sh that the fuzz targets can run beside the suites.
-  touch "$dir/built"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 

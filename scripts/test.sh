@@ -3,7 +3,7 @@
 # check, the sanitizer runs of the threaded parts, a short run of every fuzz
 # target, and the Debian package: built, checked, installed, run and removed.
 #
-# After installing, six lanes run side by side from the start, so that one
+# After installing, five lanes run side by side from the start, so that one
 # lane's tests, which mostly wait on lines and timers, overlap another's
 # compiling:
 #   main     the program's build and its ctest
@@ -13,9 +13,7 @@
 #            simulator, the suites under Wine (scripts/windows-check.sh)
 #   thread   scripts/sanitize.sh thread
 #   address  scripts/sanitize.sh address (clang; the same tree builds the fuzz
-#            targets)
-#   fuzz     once that tree is built, every fuzz target from its corpus
-#            (scripts/fuzz.sh)
+#            targets), then every fuzz target from its corpus (scripts/fuzz.sh)
 # Each lane writes test-logs/<lane>.log; a lane that fails has its log shown.
 # Every step's wall and processor time is printed, and the whole again at the end.
 set -euo pipefail
@@ -77,17 +75,14 @@ lane windows "scripts/windows-check.sh --build-only" "$built" "scripts/windows-c
 pids[windows]=$!
 lane thread "scripts/sanitize.sh thread" &
 pids[thread]=$!
-lane address "scripts/sanitize.sh address" &
-pids[address]=$!
-# Once the address tree is built, every fuzz target from its corpus, 12 s
-# each, two at a time (about a minute in all), beside the address suites; any
-# finding fails the run. scripts/fuzz.sh -t SECONDS runs them longer.
-lane fuzz "while [ ! -e build-asan/built ]; do kill -0 ${pids[address]} 2>/dev/null || exit 1; sleep 2; done" \
+# Every fuzz target from its corpus, 12 s each, two at a time (about a minute
+# in all); any finding fails the run. scripts/fuzz.sh -t SECONDS runs them longer.
+lane address "scripts/sanitize.sh address" \
   "QVR_FUZZ_NO_BUILD=1 QVR_FUZZ_BIN=build-asan/fuzz scripts/fuzz.sh -t 12 -j 2 -o build-asan/fuzz-run" &
-pids[fuzz]=$!
+pids[address]=$!
 
 failed=()
-for name in main package windows thread address fuzz; do
+for name in main package windows thread address; do
   if wait "${pids[$name]}"; then
     grep -E '^== .* took [0-9]+ s' "$logs/$name.log" | sed "s/^== /test: $name: /"
   else
