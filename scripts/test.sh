@@ -53,9 +53,10 @@ lane() {
   ) >"$logs/$name.log" 2>&1
 }
 
-# The tests wait on lines and timers much more than they compute, so more run
-# at once than there are processors.
-jobs=$(($(nproc) * 2))
+# The tests wait on lines and timers much more than they compute (a run's
+# tests take four times the processor time they are given), so four run at
+# once a processor.
+jobs=$(($(nproc) * 4))
 export QVR_CTEST_JOBS=$jobs
 
 # The program, its tests and benchmarks, optimised without debugging
