@@ -149,6 +149,36 @@ std::string FormatFloat(std::string_view format, double value) {
     return out;
 }
 
+namespace {
+
+// For a decimal text out of a double's range: true when it is too small (a
+// zero), false when too large. The magnitude decides, not the exponent's sign:
+// 1000...0e-1 with four hundred zeros still overflows.
+bool BelowRange(std::string_view body) {
+    const std::size_t e = body.find_first_of("eE");
+    const std::string_view mantissa = body.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = body.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (const char c : digits)
+            exponent =
+                std::min(exponent * 10 + (c - '0'), 1'000'000'000LL); // far beyond any double
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos) return true; // all zeros
+    // The power of ten of the first significant digit.
+    const long long lead = first < point ? static_cast<long long>(point - first) - 1
+                                         : -static_cast<long long>(first - point);
+    return lead + exponent < 0;
+}
+
+} // namespace
+
 std::optional<double> ParseNumber(std::string_view text) {
     text = TrimBlanks(text);
     if (text.empty()) return std::nullopt;
@@ -165,9 +195,9 @@ std::optional<double> ParseNumber(std::string_view text) {
     const auto res =
         std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        // Overflow is not a usable reading; underflow (a negative exponent) is a zero.
-        const std::size_t e = body.find_first_of("eE");
-        if (e == std::string_view::npos || body.substr(e + 1).find('-') != 0) return std::nullopt;
+        // Overflow is not a usable reading; underflow is a zero.
+        if (!BelowRange(body.substr(0, static_cast<std::size_t>(res.ptr - body.data()))))
+            return std::nullopt;
         value = 0.0;
     } else if (res.ec != std::errc()) {
         return std::nullopt;

@@ -71,8 +71,9 @@ TEST(FixedDecimals, RoundsToItsDecimalsWithoutAMinusOnZero) {
         double value;
         int decimals;
         const char* text;
-    } cases[] = {{-0.0004, 3, "0.000"}, {-0.0, 2, "0.00"},   {-0.006, 2, "-0.01"},
-                 {-1.5, 1, "-1.5"},     {2.0, 3, "2.000"},   {12.3456, 0, "12"},
+    } cases[] = {{-0.0004, 3, "0.000"}, {-0.0, 2, "0.00"},
+                 {-0.006, 2, "-0.01"},  {-1.5, 1, "-1.5"},
+                 {2.0, 3, "2.000"},     {12.3456, 0, "12"},
                  {-0.4, 0, "0"},        {1.0, 40, "1.000000000000000"}};
     for (const auto& c : cases)
         EXPECT_EQ(FixedDecimals(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
@@ -85,6 +86,10 @@ TEST(ParseNumber, AcceptsDecimalTextOnly) {
     EXPECT_EQ(ParseNumber("1.5E-5"), 1.5e-5);
     EXPECT_EQ(ParseNumber(".5"), 0.5);
     EXPECT_EQ(ParseNumber("1e-999"), 0.0);
+    // Out of range: the magnitude decides, whatever the exponent's sign.
+    EXPECT_EQ(ParseNumber("0." + std::string(400, '0') + "1e+5"), 0.0);
+    EXPECT_FALSE(ParseNumber("1" + std::string(400, '0') + "e-5").has_value());
+    EXPECT_FALSE(ParseNumber("000" + std::string(1, '1') + std::string(340, '0') + ".5e-0"));
     EXPECT_EQ(ParseNumber("5."), 5.0);
     for (const char* bad : {"", "  ", "abc", "1,5", "1.2.3", "inf", "nan", "-inf", "0x10", "1e",
                             "--1", "+-1", "1e999", "12abc"})
