@@ -151,21 +151,27 @@ void RecordTimes::clear() {
     based_ = false;
 }
 
-std::size_t RecordTimes::Lower(TDateTime time, std::size_t from, std::size_t to) const {
-    if (wide_)
-        return static_cast<std::size_t>(std::lower_bound(plain_.begin() + static_cast<long>(from),
-                                                         plain_.begin() + static_cast<long>(to),
-                                                         time) -
-                                        plain_.begin());
-    if (std::isnan(time)) return from; // as lower_bound gives
-    // The first second whose time is not before `time`: near its estimate.
-    const double guess = std::ceil((time - base_) * 86400.0);
+template <bool After>
+std::size_t RecordTimes::Bound(TDateTime time, std::size_t from, std::size_t to) const {
+    if (wide_) {
+        const auto first = plain_.begin() + static_cast<long>(from);
+        const auto last = plain_.begin() + static_cast<long>(to);
+        return static_cast<std::size_t>(
+            (After ? std::upper_bound(first, last, time) : std::lower_bound(first, last, time)) -
+            plain_.begin());
+    }
+    if (std::isnan(time)) return After ? to : from; // as upper_bound and lower_bound give
+    // A row's time counts when it is after `time` (After) or not before it.
+    const auto counts = [time](TDateTime t) { return After ? t > time : t >= time; };
+    // The first second whose time counts: near its estimate.
+    const double offset = (time - base_) * 86400.0;
+    const double guess = After ? std::floor(offset) + 1 : std::ceil(offset);
     if (guess > static_cast<double>(kHigh) + 2) return to;
     if (guess < static_cast<double>(kLow) - 2) return from;
     std::int64_t key = static_cast<std::int64_t>(guess);
-    while (At(base_, key - 1) >= time)
+    while (counts(At(base_, key - 1)))
         --key;
-    while (At(base_, key) < time)
+    while (!counts(At(base_, key)))
         ++key;
     return static_cast<std::size_t>(
         std::lower_bound(seconds_.begin() + static_cast<long>(from),
@@ -174,27 +180,12 @@ std::size_t RecordTimes::Lower(TDateTime time, std::size_t from, std::size_t to)
         seconds_.begin());
 }
 
+std::size_t RecordTimes::Lower(TDateTime time, std::size_t from, std::size_t to) const {
+    return Bound<false>(time, from, to);
+}
+
 std::size_t RecordTimes::Upper(TDateTime time, std::size_t from, std::size_t to) const {
-    if (wide_)
-        return static_cast<std::size_t>(std::upper_bound(plain_.begin() + static_cast<long>(from),
-                                                         plain_.begin() + static_cast<long>(to),
-                                                         time) -
-                                        plain_.begin());
-    if (std::isnan(time)) return to; // as upper_bound gives
-    // The first second whose time is after `time`.
-    const double guess = std::floor((time - base_) * 86400.0) + 1;
-    if (guess > static_cast<double>(kHigh) + 2) return to;
-    if (guess < static_cast<double>(kLow) - 2) return from;
-    std::int64_t key = static_cast<std::int64_t>(guess);
-    while (At(base_, key - 1) > time)
-        --key;
-    while (At(base_, key) <= time)
-        ++key;
-    return static_cast<std::size_t>(
-        std::lower_bound(seconds_.begin() + static_cast<long>(from),
-                         seconds_.begin() + static_cast<long>(to), key,
-                         [](std::int32_t s, std::int64_t k) { return s < k; }) -
-        seconds_.begin());
+    return Bound<true>(time, from, to);
 }
 
 bool RecordTimes::Sorted() const {

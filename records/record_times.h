@@ -63,6 +63,9 @@ public:
     friend bool operator==(const RecordTimes& a, const std::vector<TDateTime>& b);
 
 private:
+    // The first row in [from, to) whose time is after `time` (After) or not
+    // before it: upper_bound and lower_bound.
+    template <bool After> std::size_t Bound(TDateTime time, std::size_t from, std::size_t to) const;
     TDateTime Decode(std::int32_t seconds) const;
     // The seconds of `time` from the first day, when it is a whole second within reach.
     bool Encode(TDateTime time, std::int32_t& seconds);
