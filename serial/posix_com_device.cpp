@@ -135,6 +135,7 @@ public:
             // the poll: one of the two always sees the other's flag.
             shared_->polling.store(true);
             if (shared_->unannounced.exchange(false)) events.Include(evRxChar);
+            if (shared_->flagUnannounced.exchange(false)) events.Include(evRxFlag);
             if (!events.Empty()) timeout = 0;
 
             pollfd fds[4] = {{stop_[0], POLLIN, 0},
@@ -543,6 +544,10 @@ void TPosixComDevice::Drain() {
             return;
         }
         if (n == 0) return; // raw mode without VMIN: nothing waiting
+        if (HoldsEventChar(chunk, static_cast<std::size_t>(n))) {
+            shared_->flagUnannounced.store(true);
+            if (shared_->polling.load()) shared_->Kick();
+        }
         Queue(chunk, static_cast<std::size_t>(n));
         // A short read took all there was; what comes later the waiter sees.
         if (static_cast<std::size_t>(n) < sizeof chunk) return;
@@ -562,6 +567,12 @@ void TPosixComDevice::Queue(const std::uint8_t* bytes, std::size_t count) {
         shared_->unannounced.store(true);
         if (shared_->polling.load()) shared_->Kick();
     }
+}
+
+bool TPosixComDevice::HoldsEventChar(const std::uint8_t* bytes, std::size_t count) const {
+    const int eventChar = shared_->eventChar.load();
+    if (eventChar == 0 && discardNull_) return false; // a dropped NUL raises nothing
+    return std::memchr(bytes, eventChar, count) != nullptr;
 }
 
 void TPosixComDevice::RxCounted() {

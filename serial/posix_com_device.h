@@ -56,6 +56,9 @@ public:
         // Bytes moved into the input queue that no event has counted yet:
         // they left the device, so its readiness no longer tells of them.
         std::atomic<bool> unannounced{false};
+        // The event character among bytes the owner read from the device
+        // itself: the waiter never saw them, yet the event is due.
+        std::atomic<bool> flagUnannounced{false};
         std::atomic<bool> polling{false}; // the waiter sleeps in poll
         // The event character (evRxFlag) as the line settings give it, and
         // whether NUL bytes are dropped (a dropped NUL raises nothing).
@@ -85,6 +88,8 @@ private:
     // Moves what the waiter took and what the device holds into the input queue.
     void Drain();
     void Queue(const std::uint8_t* bytes, std::size_t count);
+    // Whether bytes read straight from the device hold the event character.
+    bool HoldsEventChar(const std::uint8_t* bytes, std::size_t count) const;
     // Tells the waiter that written bytes are leaving the device.
     void NoteWritten();
 

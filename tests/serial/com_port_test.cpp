@@ -367,7 +367,11 @@ TEST_F(ComPortTest, AnAnswerArrivingAtTheLinesPaceIsHandedOverInOneEvent) {
                     }
                 }
             });
-            const bool whole = PumpUntil([&] { return got.size() >= answer.size(); });
+            // The line end's report may follow in a hand-over of its own when
+            // the owner's read took it before the event thread saw it.
+            const int wantFlags = eventChar ? 1 : 0;
+            const bool whole =
+                PumpUntil([&] { return got.size() >= answer.size() && flags >= wantFlags; });
             far.join();
             ASSERT_TRUE(whole);
             EXPECT_EQ(got, answer);
@@ -375,13 +379,39 @@ TEST_F(ComPortTest, AnAnswerArrivingAtTheLinesPaceIsHandedOverInOneEvent) {
             paced += allowed == 1;
             EXPECT_GE(events, 1);
             keptToRule += events <= allowed;
-            EXPECT_EQ(flags, eventChar ? 1 : 0) << "attempt " << attempt;
+            EXPECT_EQ(flags, wantFlags) << "attempt " << attempt;
         }
         EXPECT_GE(keptToRule, 1);
         port->Close();
     }
     // How many tries the far end kept at the pace (one event each).
     RecordProperty("paced_answers", paced);
+    port.reset(); // before the handlers' captures go
+}
+
+TEST_F(ComPortTest, TheEventCharacterIsReportedEvenWhenTheOwnerReadsItFirst) {
+    // The owner may take a frame straight from the device (a read, a count)
+    // before the event thread has looked at it, as a loaded machine does
+    // when the event thread is not scheduled; the line end still arrived.
+    int flags = 0;
+    port->OnRxFlag = [&](TCustomComPort*) { ++flags; };
+    port->SetEventChar('\n');
+    port->Open();
+    const std::string frame = "<AD,ST=0>5C\r\n";
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+        pty.Send(frame);
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (got.size() < frame.size() && std::chrono::steady_clock::now() < end) {
+            std::string s;
+            port->ReadStr(s, static_cast<int>(frame.size() - got.size()));
+            got += s;
+        }
+        ASSERT_EQ(got, frame);
+        EXPECT_TRUE(PumpUntil([&] { return flags >= attempt; })) << "attempt " << attempt;
+        PumpFor(5ms); // nothing more: one line end, one report
+        ASSERT_EQ(flags, attempt);
+    }
     port.reset(); // before the handlers' captures go
 }
 
