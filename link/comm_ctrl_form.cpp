@@ -145,3 +145,6 @@ void TCommCtrlForm::SetupRule() {
 }
 
 } // namespace qvr
+
+// Meta-object code here, not in a unit of its own that parses the Qt headers again.
+#include "moc_comm_ctrl_form.cpp"

@@ -1012,3 +1012,6 @@ void ViewerForm::BBViewCsvClick() {
 }
 
 } // namespace qvr
+
+// Meta-object code here, not in a unit of its own that parses the Qt headers again.
+#include "moc_viewer_form.cpp"
