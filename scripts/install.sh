@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config python3
   qt6-base-dev libqt6opengl6-dev libgl-dev
   libqcustomplot-dev qt6-l10n-tools qt6-tools-dev
-  clang libfuzzer-14-dev
+  clang lld libfuzzer-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   poppler-utils

@@ -14,6 +14,10 @@ cd "$(dirname "$0")/.."
 compiler=()
 if command -v clang++ >/dev/null; then
   compiler=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+  # LLVM's linker: an instrumented suite links in a quarter of the GNU linker's time.
+  if command -v ld.lld >/dev/null; then
+    compiler+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+  fi
 else
   compiler=(-DCMAKE_CXX_FLAGS_DEBUG=-g1)
 fi
