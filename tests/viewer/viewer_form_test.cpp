@@ -96,11 +96,15 @@ protected:
         return paths;
     }
 
+    // Some reads are of weeks of second rows: unoptimised and instrumented on
+    // a busy machine one takes well over the usual ten seconds.
     static void WaitLoaded(ViewerForm& v) {
-        ASSERT_TRUE(test::WaitUntil([&] {
-            QApplication::processEvents();
-            return !v.Loading();
-        }));
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return !v.Loading();
+            },
+            std::chrono::seconds(90)));
         QApplication::processEvents();
     }
 
