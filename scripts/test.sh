@@ -13,7 +13,8 @@
 #            simulator, the suites under Wine (scripts/windows-check.sh)
 #   thread   scripts/sanitize.sh thread
 #   address  scripts/sanitize.sh address (clang; the same tree builds the fuzz
-#            targets), then every fuzz target from its corpus (scripts/fuzz.sh)
+#            targets)
+# and when all have ended, every fuzz target from its corpus (scripts/fuzz.sh).
 # Each lane writes test-logs/<lane>.log; a lane that fails has its log shown.
 # Every step's wall and processor time is printed, and the whole again at the end.
 set -euo pipefail
@@ -72,18 +73,19 @@ pids[main]=$!
 built="while [ ! -e $logs/main.built ]; do [ ! -e $logs/main.failed ] || exit 1; sleep 2; done"
 lane package "$built" 'scripts/package-test.sh "$(scripts/package.sh build)"' &
 pids[package]=$!
-lane windows "scripts/windows-check.sh --build-only" "$built" "scripts/windows-check.sh" &
+# The Windows and thread-sanitizer builds are needed last, so they yield to
+# the two builds whose tests take longest; their tests run at the usual priority.
+lane windows "nice -n 10 scripts/windows-check.sh --build-only" "$built" "scripts/windows-check.sh" &
 pids[windows]=$!
-lane thread "scripts/sanitize.sh thread" &
+lane thread "QVR_BUILD_NICE=10 scripts/sanitize.sh thread" &
 pids[thread]=$!
-# Every fuzz target from its corpus, 12 s each, two at a time (about a minute
-# in all); any finding fails the run. scripts/fuzz.sh -t SECONDS runs them longer.
-lane address "scripts/sanitize.sh address" \
-  "QVR_FUZZ_NO_BUILD=1 QVR_FUZZ_BIN=build-asan/fuzz scripts/fuzz.sh -t 12 -j 2 -o build-asan/fuzz-run" &
+lane address "scripts/sanitize.sh address" &
 pids[address]=$!
 
 failed=()
-for name in main package windows thread address; do
+# Waits for a lane and shows its step times, or its whole log if it failed.
+finish() {
+  local name=$1
   if wait "${pids[$name]}"; then
     grep -E '^== .* took [0-9]+ s' "$logs/$name.log" | sed "s/^== /test: $name: /"
   else
@@ -91,7 +93,20 @@ for name in main package windows thread address; do
     echo "test: lane $name FAILED; its log ($logs/$name.log) follows" >&2
     cat "$logs/$name.log" >&2
   fi
+}
+for name in main package windows thread address; do
+  finish "$name"
 done
+
+# Every fuzz target from its corpus, 12 s each, two at a time (about a minute
+# in all), with the machine to itself: beside the other lanes a target makes a
+# fraction of its executions. Any finding fails the run. scripts/fuzz.sh -t
+# SECONDS runs them longer.
+if [[ " ${failed[*]} " != *" address "* ]]; then
+  lane fuzz "QVR_FUZZ_NO_BUILD=1 QVR_FUZZ_BIN=build-asan/fuzz scripts/fuzz.sh -t 12 -j 2 -o build-asan/fuzz-run" &
+  pids[fuzz]=$!
+  finish fuzz
+fi
 echo "test: everything took $((SECONDS - started)) s"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test: FAILED: ${failed[*]}" >&2
