@@ -5,8 +5,7 @@
 # and the end-to-end tests that put them together.
 # Usage: scripts/sanitize.sh [thread|address]   (both when none is named)
 # QVR_CTEST_JOBS  tests run at once (default: the number of processors)
-# QVR_BUILD_NICE  the build's niceness (default 0), for a build that may yield
-#                 to others; the tests run at the usual priority
+# QVR_BUILD_JOBS  compilers at once (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +43,7 @@ run() {
     targets+=($(grep -o 'qvr_add_test_suite([A-Za-z0-9_]*' "tests/$suite/CMakeLists.txt" | cut -d'(' -f2))
   done
   [ ${#fuzz[@]} -eq 0 ] || targets+=(fuzz_targets)
-  nice -n "${QVR_BUILD_NICE:-0}" cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+  cmake --build "$dir" -j "${QVR_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 

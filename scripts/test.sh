@@ -59,6 +59,11 @@ lane() {
 # once a processor.
 jobs=$(($(nproc) * 4))
 export QVR_CTEST_JOBS=$jobs
+# Four builds run side by side: a compiler each per two processors keeps the
+# machine busy, where one each per processor made the compilers crowd each
+# other out of the processors' caches.
+QVR_BUILD_JOBS=$((($(nproc) + 1) / 2))
+export QVR_BUILD_JOBS
 
 # The program, its tests and benchmarks, optimised without debugging
 # information (the suites' own code is compiled without optimising, see
@@ -73,11 +78,9 @@ pids[main]=$!
 built="while [ ! -e $logs/main.built ]; do [ ! -e $logs/main.failed ] || exit 1; sleep 2; done"
 lane package "$built" 'scripts/package-test.sh "$(scripts/package.sh build)"' &
 pids[package]=$!
-# The Windows and thread-sanitizer builds are needed last, so they yield to
-# the two builds whose tests take longest; their tests run at the usual priority.
-lane windows "nice -n 10 scripts/windows-check.sh --build-only" "$built" "scripts/windows-check.sh" &
+lane windows "scripts/windows-check.sh --build-only" "$built" "scripts/windows-check.sh" &
 pids[windows]=$!
-lane thread "QVR_BUILD_NICE=10 scripts/sanitize.sh thread" &
+lane thread "scripts/sanitize.sh thread" &
 pids[thread]=$!
 lane address "scripts/sanitize.sh address" &
 pids[address]=$!

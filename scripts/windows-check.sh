@@ -14,6 +14,7 @@
 # QVR_WINE           Wine loader (default /usr/lib/wine/wine64)
 # QVR_WINEPREFIX     Wine prefix (default build-windows/wineprefix)
 # QVR_SIM            native simulator (default build/bin/qvr-sensor-sim, built when missing)
+# QVR_BUILD_JOBS     compilers at once (default: the number of processors)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -43,7 +44,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     cat "$build/configure.log" >&2
     fail "configuring the cross build"
 }
-cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1 || {
+cmake --build "$build" -j "${QVR_BUILD_JOBS:-$(nproc)}" > "$build/build.log" 2>&1 || {
     grep -E "error|FAILED" "$build/build.log" | head -40 >&2
     fail "cross build (see $build/build.log)"
 }
