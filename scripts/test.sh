@@ -59,11 +59,11 @@ lane() {
 # once a processor.
 jobs=$(($(nproc) * 4))
 export QVR_CTEST_JOBS=$jobs
-# Four builds run side by side: a compiler each per two processors keeps the
-# machine busy, where one each per processor made the compilers crowd each
-# other out of the processors' caches.
-QVR_BUILD_JOBS=$((($(nproc) + 1) / 2))
-export QVR_BUILD_JOBS
+# Four builds run side by side; with a compiler per processor in each, they
+# crowd each other out and cost more processor time in all. The side lanes
+# build with one per two processors; the main build, whose tests and package
+# come last, keeps one per processor.
+side_jobs=$((($(nproc) + 1) / 2))
 
 # The program, its tests and benchmarks, optimised without debugging
 # information (the suites' own code is compiled without optimising, see
@@ -78,11 +78,12 @@ pids[main]=$!
 built="while [ ! -e $logs/main.built ]; do [ ! -e $logs/main.failed ] || exit 1; sleep 2; done"
 lane package "$built" 'scripts/package-test.sh "$(scripts/package.sh build)"' &
 pids[package]=$!
-lane windows "scripts/windows-check.sh --build-only" "$built" "scripts/windows-check.sh" &
+lane windows "QVR_BUILD_JOBS=$side_jobs scripts/windows-check.sh --build-only" "$built" \
+  "scripts/windows-check.sh" &
 pids[windows]=$!
-lane thread "scripts/sanitize.sh thread" &
+lane thread "QVR_BUILD_JOBS=$side_jobs scripts/sanitize.sh thread" &
 pids[thread]=$!
-lane address "scripts/sanitize.sh address" &
+lane address "QVR_BUILD_JOBS=$side_jobs scripts/sanitize.sh address" &
 pids[address]=$!
 
 failed=()
