@@ -60,9 +60,9 @@ lane() {
 jobs=$(($(nproc) * 4))
 export QVR_CTEST_JOBS=$jobs
 # Four builds run side by side; with a compiler per processor in each, they
-# crowd each other out and cost more processor time in all. The side lanes
-# build with one per two processors; the main build, whose tests and package
-# come last, keeps one per processor.
+# crowd each other out and cost more processor time in all. The Windows and
+# thread builds, which have time to spare, build with one per two processors;
+# the main and address builds, whose tests come last, keep one per processor.
 side_jobs=$((($(nproc) + 1) / 2))
 
 # The program, its tests and benchmarks, optimised without debugging
@@ -83,7 +83,7 @@ lane windows "QVR_BUILD_JOBS=$side_jobs scripts/windows-check.sh --build-only" "
 pids[windows]=$!
 lane thread "QVR_BUILD_JOBS=$side_jobs scripts/sanitize.sh thread" &
 pids[thread]=$!
-lane address "QVR_BUILD_JOBS=$side_jobs scripts/sanitize.sh address" &
+lane address "scripts/sanitize.sh address" &
 pids[address]=$!
 
 failed=()
