@@ -217,5 +217,4 @@ void CalibrationDemo::Finish(bool completed) {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_calibration_demo.cpp"

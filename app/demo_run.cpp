@@ -101,5 +101,4 @@ void DemoRun::Finish() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_demo_run.cpp"

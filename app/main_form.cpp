@@ -881,5 +881,4 @@ void TMainForm::CBSecRecClick() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_main_form.cpp"

@@ -146,5 +146,4 @@ void TCommCtrlForm::SetupRule() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_comm_ctrl_form.cpp"

@@ -257,5 +257,4 @@ void TMonForm::ShowWriteError(const QString& message) {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_mon_form.cpp"

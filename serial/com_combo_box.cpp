@@ -61,5 +61,4 @@ void TComComboBox::ApplySettings() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_com_combo_box.cpp"

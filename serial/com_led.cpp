@@ -163,5 +163,4 @@ void TComLed::changeEvent(QEvent* event) {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_com_led.cpp"

@@ -73,5 +73,4 @@ bool EditComPort(TCustomComPort& port) {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_com_setup_frm.cpp"

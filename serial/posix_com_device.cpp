@@ -262,8 +262,8 @@ private:
     bool TookEventChar() {
         drained_ = false;
         if (!mask_.Contains(evRxFlag)) return false;
-        const int eventChar = shared_->eventChar.load();
-        if (eventChar == 0 && shared_->discardNull.load()) return false;
+        const int eventChar = shared_->FlagChar();
+        if (eventChar < 0) return false;
         std::lock_guard lock(shared_->takenMutex);
         // About what a device holds itself; the rest waits there, as it would
         // without the event character.
@@ -376,6 +376,11 @@ void TPosixComDevice::Shared::SetTxAlarm(std::chrono::milliseconds after) {
 void TPosixComDevice::Shared::Kick() {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(kick[1], &byte, 1);
+}
+
+int TPosixComDevice::Shared::FlagChar() const {
+    const int c = eventChar.load();
+    return c == 0 && discardNull.load() ? -1 : c;
 }
 
 TPosixComDevice::~TPosixComDevice() {
@@ -544,7 +549,8 @@ void TPosixComDevice::Drain() {
             return;
         }
         if (n == 0) return; // raw mode without VMIN: nothing waiting
-        if (HoldsEventChar(chunk, static_cast<std::size_t>(n))) {
+        if (const int flag = shared_->FlagChar();
+            flag >= 0 && std::memchr(chunk, flag, static_cast<std::size_t>(n)) != nullptr) {
             shared_->flagUnannounced.store(true);
             if (shared_->polling.load()) shared_->Kick();
         }
@@ -567,12 +573,6 @@ void TPosixComDevice::Queue(const std::uint8_t* bytes, std::size_t count) {
         shared_->unannounced.store(true);
         if (shared_->polling.load()) shared_->Kick();
     }
-}
-
-bool TPosixComDevice::HoldsEventChar(const std::uint8_t* bytes, std::size_t count) const {
-    const int eventChar = shared_->eventChar.load();
-    if (eventChar == 0 && discardNull_) return false; // a dropped NUL raises nothing
-    return std::memchr(bytes, eventChar, count) != nullptr;
 }
 
 void TPosixComDevice::RxCounted() {

@@ -64,6 +64,9 @@ public:
         // whether NUL bytes are dropped (a dropped NUL raises nothing).
         std::atomic<int> eventChar{0};
         std::atomic<bool> discardNull{false};
+        // The byte that raises evRxFlag, or -1 when none does (a NUL that is
+        // dropped raises nothing).
+        int FlagChar() const;
         // Bytes the waiter took from the device to look for the event
         // character; they come before anything still in the device. The
         // mutex also spans each read of the device, so that order holds.
@@ -88,8 +91,6 @@ private:
     // Moves what the waiter took and what the device holds into the input queue.
     void Drain();
     void Queue(const std::uint8_t* bytes, std::size_t count);
-    // Whether bytes read straight from the device hold the event character.
-    bool HoldsEventChar(const std::uint8_t* bytes, std::size_t count) const;
     // Tells the waiter that written bytes are leaving the device.
     void NoteWritten();
 

@@ -94,5 +94,4 @@ void TMqttTab::BBMqttSaveClick() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_mqtt_tab.cpp"

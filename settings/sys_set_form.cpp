@@ -957,5 +957,4 @@ void TSysSetForm::ClearReadChanges() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_sys_set_form.cpp"

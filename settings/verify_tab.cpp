@@ -500,5 +500,4 @@ void TVerifyTab::BBVerFinClick() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_verify_tab.cpp"

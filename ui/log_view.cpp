@@ -222,5 +222,4 @@ void LogView::contextMenuEvent(QContextMenuEvent* event) {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_log_view.cpp"

@@ -1013,5 +1013,4 @@ void ViewerForm::BBViewCsvClick() {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_viewer_form.cpp"

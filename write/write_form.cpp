@@ -282,5 +282,4 @@ void TWriteForm::AddLog(const std::string& line) {
 
 } // namespace qvr
 
-// Meta-object code here, not in a unit of its own that parses the Qt headers again.
 #include "moc_write_form.cpp"
